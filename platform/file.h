@@ -1,0 +1,54 @@
+// Files and paths.
+//
+// Paths given to the A functions are in the ANSI code page (932); on POSIX they are converted
+// to the file system's UTF-8 names. Failures set the last error as Windows does
+// (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_FILE_EXISTS, ...).
+#pragma once
+#if !defined(_WIN32)
+#include "platform/types.h"
+
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x00000001u
+#define FILE_SHARE_WRITE 0x00000002u
+#define FILE_SHARE_DELETE 0x00000004u
+#define CREATE_NEW 1u
+#define CREATE_ALWAYS 2u
+#define OPEN_EXISTING 3u
+#define OPEN_ALWAYS 4u
+#define TRUNCATE_EXISTING 5u
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+#define INVALID_FILE_SIZE 0xFFFFFFFFu
+#define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
+#define FILE_BEGIN 0u
+#define FILE_CURRENT 1u
+#define FILE_END 2u
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+// security and templateFile are accepted and ignored. INVALID_HANDLE_VALUE on failure.
+PLATFORM_API HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPVOID security,
+                                DWORD disposition, DWORD flags, HANDLE templateFile);
+PLATFORM_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes, LPDWORD bytesRead,
+                           LPVOID overlapped);
+PLATFORM_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes, LPDWORD bytesWritten,
+                            LPVOID overlapped);
+PLATFORM_API DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
+PLATFORM_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method);
+PLATFORM_API BOOL SetEndOfFile(HANDLE file);
+PLATFORM_API BOOL FlushFileBuffers(HANDLE file);
+PLATFORM_API BOOL DeleteFileA(LPCSTR path);
+PLATFORM_API DWORD GetFileAttributesA(LPCSTR path);
+// Makes path absolute against the current directory and folds "." and ".." components.
+// Returns the length without the terminator; when the buffer is too small, the size needed
+// including the terminator; 0 on failure.
+PLATFORM_API DWORD GetFullPathNameA(LPCSTR path, DWORD bufferBytes, LPSTR buffer, LPSTR* filePart);
+#ifdef __cplusplus
+}
+#endif
+
+#endif

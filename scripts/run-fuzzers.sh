@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (address+undefined) and runs each for a while
+# on its seed corpus. Usage: run-fuzzers.sh [seconds per target]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+build=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKVX_BUILD_FUZZERS=ON -DKVX_BUILD_TESTS=OFF -DKVX_SANITIZE=address,undefined >/dev/null
+ninja -C "$build"
+shopt -s nullglob
+for target in "$build"/fuzz/*/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  seeds="fuzz/$(basename "$(dirname "$target")")/corpus"
+  work="$build/corpus-$name"
+  mkdir -p "$work"
+  echo "-- $name (${seconds}s)"
+  "$target" -max_total_time="$seconds" -print_final_stats=0 "$work" $( [ -d "$seeds" ] && echo "$seeds" ) \
+    > "$build/$name.log" 2>&1 || { tail -n 60 "$build/$name.log"; exit 1; }
+done
+echo "fuzzers: clean"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: a release build, an address+undefined sanitizer build,
+# a thread sanitizer build of the threaded tests, the export checks of the Linux and Windows
+# libraries, and a short run of every fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+jobs=$(nproc)
+
+echo "== release build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+ninja -C build
+ctest --test-dir build --output-on-failure -j "$jobs"
+for lib in kvxlang kvxwave kvxapi; do
+  if [ -f "$lib/exports.txt" ]; then
+    scripts/check-exports.sh "build/$lib/lib$lib.so" "$lib/exports.txt"
+  fi
+done
+
+echo "== address+undefined sanitizer build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKVX_SANITIZE=address,undefined >/dev/null
+ninja -C build-asan
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== thread sanitizer build (threaded tests)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_SANITIZE=thread >/dev/null
+ninja -C build-tsan
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
+
+echo "== windows cross-build"
+scripts/build-windows.sh
+
+echo "== fuzzers (short runs)"
+scripts/run-fuzzers.sh "${FUZZ_SECONDS:-20}"
