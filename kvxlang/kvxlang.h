@@ -187,9 +187,9 @@ LNG2_API int32_t LNG2_searchLexiconWordA(LNG2_HANDLE handle, Lng2LexiconRecord* 
 LNG2_API int32_t LNG2_searchLexiconWordW(LNG2_HANDLE handle, Lng2LexiconRecordW* word);
 /* Returns nonzero when memory was freed; null is ignored. */
 LNG2_API int32_t LNG2_freeMem(void* memory);
-/* One entry point under two names: frees every node and its text; null is accepted. */
-LNG2_API void LNG2_freeDivTextA(Lng2DivText* list);
-LNG2_API void LNG2_freeDivTextW(Lng2DivTextW* list);
+/* One entry point under two names: frees every node and its text; null is accepted. Returns 0. */
+LNG2_API int32_t LNG2_freeDivTextA(Lng2DivText* list);
+LNG2_API int32_t LNG2_freeDivTextW(Lng2DivTextW* list);
 LNG2_API const char* LNG2_getErrorStrA(int32_t code);
 LNG2_API const LNG2_WCHAR* LNG2_getErrorStrW(int32_t code);
 /* kind: 1 surface, 2 reading, 3 digits read as a number, 4 digits read one by one. */

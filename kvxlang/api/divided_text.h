@@ -1,0 +1,39 @@
+// The divided text of one analysis call: pieces of the input with their word and sentence
+// ends, collected while units are analysed and handed out as an Lng2DivText list.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kvxlang/kvxlang.h"
+
+namespace kvxlang {
+
+class DividedTextCollector {
+  public:
+    // Appends a copy of text[0..length) with its kind bits; an empty text adds nothing.
+    // Throws std::bad_alloc when memory runs out.
+    void append(const char* text, size_t length, uint32_t kind);
+    bool empty() const { return pieces_.empty(); }
+    size_t size() const { return pieces_.size(); }
+    void clear() { pieces_.clear(); }
+
+    // A new list of the pieces in order, every node and text on the process heap; null when
+    // there are none. False when memory runs out (nothing is handed out then).
+    bool copyToList(Lng2DivText** list) const;
+
+  private:
+    struct Piece {
+        std::string text;
+        uint32_t kind;
+    };
+    std::vector<Piece> pieces_;
+};
+
+// Frees every node of a list and its text; null is accepted. Lists of UTF-16 nodes have the
+// same layout and are freed the same way.
+void freeDividedTextList(Lng2DivText* list);
+
+}  // namespace kvxlang
