@@ -7,7 +7,7 @@ expected=$2
 case "$lib" in
   *.dll)
     actual=$(i686-w64-mingw32-objdump -p "$lib" |
-             awk '/\[Ordinal\/Name Pointer\] Table/{f=1;next} f&&/^\s*\[/{print $NF} f&&/^$/{f=0}')
+             awk '/\[Ordinal\/Name Pointer\] Table/{f=1;next} f&&/^[[:space:]]*\[/{print $NF} f&&/^$/{f=0}')
     ;;
   *)
     actual=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TtWwiI]$/ {print $3}')
