@@ -453,6 +453,11 @@ const MoraSpelling* LongestMatch(const std::u16string& symbols, size_t pos, Acce
 
 }  // namespace
 
+const MoraSpelling* AllMoraSpellings(size_t* count) {
+    *count = sizeof(kMorae) / sizeof(kMorae[0]);
+    return kMorae;
+}
+
 const MoraSpelling* MatchEngineMora(const std::u16string& symbols, size_t pos) {
     return LongestMatch(symbols, pos, [](const MoraSpelling&) { return true; });
 }

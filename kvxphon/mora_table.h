@@ -20,6 +20,9 @@ struct MoraSpelling {
     uint8_t flags;
 };
 
+// Every spelling, in table order.
+const MoraSpelling* AllMoraSpellings(size_t* count);
+
 // Longest spelling of the engine's phonetic string (every form its reader accepts) at the
 // start of `symbols[pos..]`, or null.
 const MoraSpelling* MatchEngineMora(const std::u16string& symbols, size_t pos);
