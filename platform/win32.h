@@ -21,4 +21,5 @@
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/handle.h"
+#include "platform/mapping.h"
 #endif

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/posix/kernel_object.h"
+#include "platform/posix/native_file.h"
 #include "platform/win32.h"
 
 namespace kvx::platform {
@@ -32,12 +33,13 @@ namespace {
 
 constexpr DWORD kGenericAll = 0x10000000u;
 
-class FileObject : public KernelObject {
+class FileObject : public KernelObject, public NativeFile {
   public:
     FileObject(int fd, bool canRead, bool canWrite)
         : fd_(fd), canRead_(canRead), canWrite_(canWrite) {}
     ~FileObject() override { ::close(fd_); }
     int fd() const { return fd_; }
+    int nativeDescriptor() const override { return fd_; }
     bool canRead() const { return canRead_; }
     bool canWrite() const { return canWrite_; }
     // Serialises the read-modify-write of the file pointer in SetFilePointer.
