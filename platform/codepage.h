@@ -3,8 +3,9 @@
 // Semantics follow the Win32 functions: a source length of -1 includes the terminator; a
 // destination size of 0 asks for the size needed; too small a destination fails with
 // ERROR_INSUFFICIENT_BUFFER; without MB_ERR_INVALID_CHARS invalid input becomes the default
-// character; WideCharToMultiByte uses "?" for characters with no Shift_JIS form and reports it
-// through usedDefaultChar. CP_ACP on this platform is 932.
+// character (U+30FB for code page 932, U+FFFD for UTF-8); WideCharToMultiByte uses "?" for
+// characters with no Shift_JIS form and reports it through usedDefaultChar. CP_ACP and
+// CP_OEMCP on this platform are 932; CP_UTF8 is supported too.
 #pragma once
 #if !defined(_WIN32)
 #include "platform/types.h"

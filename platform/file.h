@@ -1,8 +1,10 @@
 // Files and paths.
 //
 // Paths given to the A functions are in the ANSI code page (932); on POSIX they are converted
-// to the file system's UTF-8 names. Failures set the last error as Windows does
-// (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_FILE_EXISTS, ...).
+// to the file system's UTF-8 names (a path that is not valid code page 932 fails with
+// ERROR_INVALID_NAME), and only '/' separates components. Failures set the last error as
+// Windows does (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
+// ERROR_FILE_EXISTS, ...). Share modes are accepted but not enforced.
 #pragma once
 #if !defined(_WIN32)
 #include "platform/types.h"
@@ -37,7 +39,11 @@ PLATFORM_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytes, LPDWORD byte
                            LPVOID overlapped);
 PLATFORM_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes, LPDWORD bytesWritten,
                             LPVOID overlapped);
+// Without sizeHigh, a size of 4 GiB or more fails (INVALID_FILE_SIZE, ERROR_INVALID_PARAMETER)
+// rather than returning its low half. Success sets the last error to 0.
 PLATFORM_API DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
+// A negative target fails with ERROR_NEGATIVE_SEEK; without distanceHigh, a target beyond
+// 0xFFFFFFFE fails. Either way the pointer stays. Success sets the last error to 0.
 PLATFORM_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method);
 PLATFORM_API BOOL SetEndOfFile(HANDLE file);
 PLATFORM_API BOOL FlushFileBuffers(HANDLE file);
