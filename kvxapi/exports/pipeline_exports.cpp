@@ -1,0 +1,124 @@
+// Queued speech: text items, lent wave buffers and control of the worker.
+#include <cstring>
+
+#include "kvxapi/exports/export_frame.h"
+#include "kvxapi/framework/text_conversion.h"
+
+using namespace kvx::api;
+
+namespace {
+
+constexpr uint32_t kMaxItemId = 0xC0000000u;
+constexpr uint32_t kAnyAttribute = KVXATTR_HEAD | KVXATTR_MIDDLE | KVXATTR_TAIL | KVXATTR_OTHER;
+
+uint32_t queueItem(KVX_HANDLE handle, uint32_t itemId, const KVX_TEXTBUFFERA* text) {
+    if (text == nullptr || itemId > kMaxItemId || (text->attributes & kAnyAttribute) == 0) {
+        return failWith(KVXERR_INVALPARAM);
+    }
+    KvxEngine* engine = KvxEngine::fromHandle(handle);
+    if (!engine->acquireApiLock(INFINITE)) return statusOf(false);
+    uint32_t code;
+    if (engine->notifyMode() == KVXMODE_SYNC || !engine->waveform().hasHandle()) {
+        code = KVXERR_INVALHANDLE;
+    } else if ((text->kind & KVXKIND_TEXT) != 0 &&
+               (engine->linguistic().state() & KvxLinguistic::kAnalysis) == 0) {
+        code = KVXERR_INVALHANDLE;
+    } else {
+        // Text items are spoken by the worker's text processing, which this build lacks.
+        code = KVXERR_INVALHANDLE;
+    }
+    engine->releaseApiLock();
+    return failWith(code);
+}
+
+template <class Operation>
+uint32_t control(KVX_HANDLE handle, Operation operation) {
+    if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
+    return statusOf((KvxEngine::fromHandle(handle)->*operation)());
+}
+
+}  // namespace
+
+extern "C" {
+
+KVX_API uint32_t KVX_CDECL KVX_addTextBufferA(KVX_HANDLE handle, uint32_t itemId,
+                                              const KVX_TEXTBUFFERA* text) {
+    return guarded([&]() -> uint32_t {
+        if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
+        return queueItem(handle, itemId, text);
+    });
+}
+
+KVX_API uint32_t KVX_CDECL KVX_addTextBufferW(KVX_HANDLE handle, uint32_t itemId,
+                                              const KVX_TEXTBUFFERW* text) {
+    return guarded([&]() -> uint32_t {
+        if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
+        if (text == nullptr || text->data == nullptr) return failWith(KVXERR_INVALPARAM);
+        ProcessHeapPtr<char> converted = wideToMultiByte(text->data, text->length / 2);
+        if (!converted) return failWith(KVXERR_NOMEM);
+        KVX_TEXTBUFFERA narrow = {converted.get(), static_cast<uint32_t>(strlen(converted.get())),
+                                  text->attributes, text->kind};
+        return queueItem(handle, itemId, &narrow);
+    });
+}
+
+KVX_API uint32_t KVX_CDECL KVX_addHamekomiBuffer(KVX_HANDLE handle, uint32_t itemId,
+                                                 int32_t /*reserved*/,
+                                                 const KVX_TEXTBUFFERA* text) {
+    return guarded([&]() -> uint32_t {
+        if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
+        if (text != nullptr && (text->kind & KVXKIND_PHONETIC) == 0) {
+            return failWith(KVXERR_INVALPARAM);
+        }
+        return queueItem(handle, itemId, text);
+    });
+}
+
+KVX_API uint32_t KVX_CDECL KVX_addWaveBuffer(KVX_HANDLE handle, KVX_WAVEBUFFER* buffer) {
+    return guarded([&]() -> uint32_t {
+        if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
+        if (buffer == nullptr || buffer->data == nullptr || buffer->size == 0) {
+            return failWith(KVXERR_INVALPARAM);
+        }
+        KvxEngine* engine = KvxEngine::fromHandle(handle);
+        if (!engine->acquireApiLock(INFINITE)) return statusOf(false);
+        // Mode 0 and an engine without waveform component have no use for buffers; lending
+        // arrives with the worker's synthesis.
+        engine->releaseApiLock();
+        return failWith(KVXERR_INVALHANDLE);
+    });
+}
+
+KVX_API uint32_t KVX_CDECL KVX_removeWaveBuffer(KVX_HANDLE handle, KVX_WAVEBUFFER** buffer) {
+    return guarded([&]() -> uint32_t {
+        if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
+        if (buffer == nullptr) return failWith(KVXERR_INVALPARAM);
+        *buffer = nullptr;  // no buffer can be lent yet: the queue is empty
+        return 0;
+    });
+}
+
+KVX_API uint32_t KVX_CDECL KVX_removeWaveBufferAll(KVX_HANDLE handle) {
+    return guarded([&]() -> uint32_t {
+        if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
+        return 0;
+    });
+}
+
+KVX_API uint32_t KVX_CDECL KVX_reset(KVX_HANDLE handle) {
+    return guarded([&] { return control(handle, &KvxEngine::reset); });
+}
+
+KVX_API uint32_t KVX_CDECL KVX_pause(KVX_HANDLE handle) {
+    return guarded([&] { return control(handle, &KvxEngine::pause); });
+}
+
+KVX_API uint32_t KVX_CDECL KVX_restart(KVX_HANDLE handle) {
+    return guarded([&] { return control(handle, &KvxEngine::restart); });
+}
+
+KVX_API uint32_t KVX_CDECL KVX_stop(KVX_HANDLE handle) {
+    return guarded([&] { return control(handle, &KvxEngine::stop); });
+}
+
+}  // extern "C"

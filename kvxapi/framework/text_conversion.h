@@ -1,0 +1,31 @@
+// Conversion between the UTF-16 of the W interfaces and the Shift_JIS (code page 932) that
+// the engine works in. Results are zero-terminated blocks on the process heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kvxapi/framework/heap_block.h"
+#include "platform/win32.h"
+
+namespace kvx::api {
+
+// Length of a zero-terminated UTF-16 string.
+size_t wideLength(const WCHAR* text);
+
+// Converts exactly `chars` UTF-16 units. Null for a null or empty input, and when the
+// conversion produces nothing or fails. Characters without a Shift_JIS form become "?".
+ProcessHeapPtr<char> wideToMultiByte(const WCHAR* text, size_t chars);
+// The same over a zero-terminated string.
+ProcessHeapPtr<char> wideToMultiByte(const WCHAR* text);
+
+// Converts a zero-terminated path. A null or empty path gives 0 and a null result. A path
+// that has no exact Shift_JIS form is refused with KVXERR_INVALPARAM: substituted or
+// best-fit characters would name another file. KVXERR_NOMEM when memory runs out.
+uint32_t widePathToMultiByte(const WCHAR* path, ProcessHeapPtr<char>* result);
+
+// Converts `bytes` bytes of Shift_JIS. Null for a null or empty input, and when the
+// conversion produces nothing or fails.
+ProcessHeapPtr<WCHAR> multiByteToWide(const char* text, size_t bytes);
+
+}  // namespace kvx::api
