@@ -132,8 +132,9 @@ std::unique_ptr<uint16_t[]> buildEncodeTable() {
 }
 
 const uint16_t* encodeTable() {
-    static const std::unique_ptr<uint16_t[]> table = buildEncodeTable();
-    return table.get();
+    // Never freed, so that conversions in other static destructors still work.
+    static const uint16_t* table = buildEncodeTable().release();
+    return table;
 }
 
 // The JIS code points of characters that Windows' table maps to other Unicode values.
