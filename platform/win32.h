@@ -21,5 +21,8 @@
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/handle.h"
+#include "platform/sync.h"
+#include "platform/thread.h"
+#include "platform/message.h"
 #include "platform/mapping.h"
 #endif
