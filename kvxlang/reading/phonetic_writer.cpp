@@ -134,11 +134,13 @@ class UnitWriter {
             phrase_.clear();
             out_ += kMarkFixedSound;
             appendNumber(out_, n.entry->commandValue);
+            // A fixed sound inside a phrase takes no mora: the phrase's accent position still
+            // counts the morae before it, so the count goes on unless the unit ends here.
             if (last && isPause(n.boundaryState)) {
                 if (unit_.noPause) out_ += kMarkNoPause;
                 out_ += boundaryMark(n.boundaryState);
+                moraCounter_ = 0;
             }
-            moraCounter_ = 0;
             return;
         }
 
