@@ -13,8 +13,8 @@
  *
  * JEITA notation written and read here (all full-width; katakana in the JEITA direction may
  * also be given half-width, and the marks as their ASCII forms, e.g. ' / | _ ?):
- *   katakana morae        as in the engine string ("キャ", "ヴァ", "ッ", "ン", "ー", small
- *                         kana standing alone); full-width romaji morae ("ＫＡ", "ＳＨＩ",
+ *   katakana morae        as in the engine string ("キャ", "ヴァ", "ッ", "ン", "ー", "ヵ");
+ *                         full-width romaji morae ("ＫＡ", "ＳＨＩ",
  *                         a doubled consonant letter for a geminate) are accepted on input.
  *   "カ゜" "キ゜" "ク゜" "ケ゜" "コ゜" "キ゜ャ" "キ゜ュ" "キ゜ョ" "キ゜ェ"   nasal g morae.
  *   "＿" before a mora    the mora's vowel is devoiced.
@@ -28,7 +28,7 @@
  * Engine string to JEITA (PhonemeConvVX2JEITA) reads every form the waveform library's
  * reader accepts and writes what that reader would pronounce:
  *   morae (katakana or romaji)   -> katakana; romaji become their katakana ("ＳＩ" -> "シ",
- *                                   "ＶＡ" -> "バ", "ＫＫＡ" -> "ッカ").
+ *                                   "ＶＡ" -> "ヴァ", "ＫＫＡ" -> "ッカ").
  *   "ガ＆" ... "ギョ＆", "カ゜"...  -> "カ゜" ... "キ゜ョ" (nasal g).
  *   "キ％", "ＫＩ％" ...          -> "＿キ" (devoicing; "％" after a mora that has no
  *                                   devoiced form is ignored, as the reader ignores it).
@@ -50,8 +50,10 @@
  *
  * Engine to JEITA and back is exact for strings of the engine's writer except for: accent
  * marks "＊" and "”" (come back as "’"), the dropped symbols above, "－" (comes back as
- * "ー"), "カ゜"-forms (come back as "ガ＆"-forms), "、" "。" "：" (come back as "，" "．"
- * "・"), romaji (comes back as katakana) and runs of "　" (come back as one). */
+ * "ー"), small vowels and small ャ ュ ョ standing alone (come back full-size, as JEITA
+ * writes them so that they cannot join the kana before them), "カ゜"-forms (come back as
+ * "ガ＆"-forms), "、" "。" "：" (come back as "，" "．" "・"), romaji (comes back as katakana) and
+ * runs of "　" (come back as one). */
 #ifndef KVXPHON_KVXPHON_H
 #define KVXPHON_KVXPHON_H
 

@@ -4,6 +4,9 @@
 // consonant it yields, each with the katakana that JEITA writes for that mora. Romaji and
 // small-kana spellings map to the katakana of the same sound; nasal g morae map to the
 // カ゜-forms; a "％" spelling maps to its plain kana with the devoiced flag.
+//
+// A small vowel or small ャ, ュ, ョ standing alone is a mora of its own to the reader; JEITA
+// writes it full-size, because after another kana it would read as part of that mora.
 #include "kvxphon/mora_table.h"
 
 #include <cstring>
@@ -48,11 +51,11 @@ constexpr MoraSpelling kMorae[] = {
     {u"ＹＡ", u"ヤ", 0},
     {u"ＹＯ", u"ヨ", 0},
     {u"ＹＵ", u"ユ", 0},
-    {u"ャ", u"ャ", 0},
+    {u"ャ", u"ヤ", 0},
     {u"ヤ", u"ヤ", 0},
-    {u"ュ", u"ュ", 0},
+    {u"ュ", u"ユ", 0},
     {u"ユ", u"ユ", 0},
-    {u"ョ", u"ョ", 0},
+    {u"ョ", u"ヨ", 0},
     {u"ヨ", u"ヨ", 0},
     // n
     {u"ＮＡ", u"ナ", 0},
@@ -397,15 +400,15 @@ constexpr MoraSpelling kMorae[] = {
     {u"Ｏ", u"オ", 0},
     {u"Ｑ", u"ッ", kMoraGeminate},
     {u"Ｕ", u"ウ", 0},
-    {u"ァ", u"ァ", 0},
+    {u"ァ", u"ア", 0},
     {u"ア", u"ア", 0},
-    {u"ィ", u"ィ", 0},
+    {u"ィ", u"イ", 0},
     {u"イ", u"イ", 0},
-    {u"ゥ", u"ゥ", 0},
+    {u"ゥ", u"ウ", 0},
     {u"ウ", u"ウ", 0},
-    {u"ェ", u"ェ", 0},
+    {u"ェ", u"エ", 0},
     {u"エ", u"エ", 0},
-    {u"ォ", u"ォ", 0},
+    {u"ォ", u"オ", 0},
     {u"オ", u"オ", 0},
     {u"ッ", u"ッ", kMoraGeminate},
     {u"ヲ", u"ヲ", 0},
@@ -441,7 +444,10 @@ template <typename Accept>
 const MoraSpelling* LongestMatch(const std::u16string& symbols, size_t pos, Accept accept) {
     const MoraSpelling* best = nullptr;
     size_t bestLength = 0;
+    if (pos >= symbols.size()) return nullptr;
+    const char16_t first = symbols[pos];
     for (const MoraSpelling& m : kMorae) {
+        if (m.spelling[0] != first) continue;
         const size_t n = Length(m.spelling);
         if (n > bestLength && accept(m) && SpellsAt(symbols, pos, m.spelling, n)) {
             best = &m;

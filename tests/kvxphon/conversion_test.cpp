@@ -28,7 +28,7 @@ const char16_t* const kExactRoundTrips[] = {
     u"アメ，カゼ・ハレ／／ユキ／クモ　ソラ．",  // every boundary strength
     u"シュ％ッパツ　チ％カク　ツ％キ　ヒ％ト　フ％ク　ピ％ク　プ％ク　テュ％ク．",
     u"ヴァイオリン　ティー　ドゥ　ファ　ウィ　ヂャ．",
-    u"ァ　ヵ　ヶ　ヮ　ャ．",  // small kana the reader accepts alone
+    u"ヵ　ヶ　ヮ．",  // small kana the reader accepts alone
     u"アッ’タ　ホ’ンヤ／ロ’ー．",
     u"",
 };
@@ -55,6 +55,7 @@ const Case kLossyRoundTrips[] = {
     {u"ア　　イ＿ウ", u"ア　イ　ウ"},
     {u"ッカ　ーア　アッー．", u"カ　ア　アッ．"},  // morae the reader never speaks
     {u"リ％ア＆", u"リア"},                        // marks on morae without such a form
+    {u"ァ　イャ．", u"ア　イヤ．"},                // small kana alone are written full-size
     {u"’ア’メ’．", u"ア’メ．"},                    // only the first mark after a mora counts
 };
 
@@ -73,6 +74,7 @@ const Case kToJeita[] = {
     {u"Ｖ５　ア・イ", u"ア・イ"},
     {u"アＫＫＡ　ＫＫＡ　ＫＷＡ　ＹＥ　ＮＮ", u"アッカ／カ／クア／イエ／ンン"},
     {u"ア＜イ＜．", u"ア／イ。"},  // "＜" closes a phrase, but not before a boundary
+    {u"キ％ャ", u"＿キヤ"},        // two morae to the reader, so not "キャ"
     {u"", u""},
 };
 
