@@ -1,0 +1,82 @@
+// Analysis of arbitrary bytes: every analysis mode, unit-end selection and division mode, the
+// unit search, the half-width result and the UTF-16 form, over one handle.
+//
+// Input: byte 0 unit-end selection, byte 1 option bits, the rest the text.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kvxlang/kvxlang.h"
+
+namespace {
+
+LNG2_HANDLE openHandle() {
+    // Any readable file opens as the system dictionary.
+    static std::string path = [] {
+        char name[] = "/tmp/fuzz_kvxlang_dicXXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) std::abort();
+        std::FILE* file = fdopen(fd, "wb");
+        std::fputs("dictionary", file);
+        std::fclose(file);
+        return std::string(name);
+    }();
+    Lng2DictionarySet set{};
+    set.systemPath = path.c_str();
+    LNG2_HANDLE handle = nullptr;
+    if (LNG2_createA(&handle, &set, 0) != 0) std::abort();
+    return handle;
+}
+
+void analyzeAll(LNG2_HANDLE handle, const std::string& text, uint16_t mode, int32_t division,
+                bool withList) {
+    Lng2AnalyzeRecord record{text.c_str(), nullptr, mode, 0, 0};
+    for (int calls = 0; calls < 4096 && *record.text != '\0'; ++calls) {
+        const char* before = record.text;
+        Lng2DivText* list = nullptr;
+        const int32_t code = LNG2_analyzeA(handle, &record, withList ? &list : nullptr, division);
+        LNG2_freeMem(record.result);
+        LNG2_freeDivTextA(list);
+        if (record.text < before || record.text > text.c_str() + text.size()) std::abort();
+        if (code != 0 || record.text == before) break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static LNG2_HANDLE handle = openHandle();
+    if (size < 2) return 0;
+    const int32_t selection = data[0];
+    const uint8_t options = data[1];
+    const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);  // may hold NULs
+
+    LNG2_setProperty(handle, LNG2PROP_SEPARATEMODE, selection);
+    LNG2_setProperty(handle, LNG2PROP_TEXTCOMMAND, options & 1);
+    LNG2_setProperty(handle, LNG2PROP_HALFWIDTH, (options & 2) ? 1 : 2);
+    const int32_t division = (options >> 2) & 7;  // 4..7 are rejected with a list
+    const bool withList = (options & 0x20) != 0;
+    for (uint16_t mode = 0; mode <= 4; ++mode) analyzeAll(handle, text, mode, division, withList);
+
+    Lng2AnalyzeRecord record{text.c_str(), nullptr, 1, 0, 0};
+    uint32_t length = 0;
+    if (LNG2_findAnalyzeUnitA(handle, &record, &length) == 0 && length > text.size()) std::abort();
+
+    // The UTF-16 form over the same bytes taken as code units.
+    std::u16string wide;
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        const char16_t unit = static_cast<char16_t>(static_cast<uint8_t>(text[i]) |
+                                                    static_cast<uint8_t>(text[i + 1]) << 8);
+        if (unit == 0) break;
+        wide.push_back(unit);
+    }
+    Lng2AnalyzeRecordW recordW{wide.c_str(), nullptr, 3, 0, 0};
+    Lng2DivTextW* listW = nullptr;
+    LNG2_analyzeW(handle, &recordW, withList ? &listW : nullptr, division);
+    LNG2_freeMem(recordW.result);
+    LNG2_freeDivTextW(listW);
+    LNG2_findAnalyzeUnitW(handle, &recordW, &length);
+    LNG2_reset(handle);
+    return 0;
+}
