@@ -233,6 +233,14 @@ TEST(PhoneticWriter, PreparationCountsChunkMoraeAndPassesStates) {
     EXPECT_EQ(counts, expected);
 }
 
+TEST(PhoneticWriter, OwnReadingEndsAtSpaceAndIsPreferred) {
+    TestUnit t({word("カキ")});
+    const std::string own = testing::sjis("アイ　ウエ");
+    t.nodes[0].ownReading = own.c_str();
+    ASSERT_EQ(t.write(0), 0);
+    EXPECT_EQ(t.result(), "アイ，");
+}
+
 // ---- every written string follows the grammar of the phonetic symbol string ----
 
 // Checks one unit's string; returns an empty string or what is wrong, and counts the morae.
