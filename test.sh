@@ -11,7 +11,7 @@ echo "== release build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C build
 ctest --test-dir build --output-on-failure -j "$jobs"
-for lib in kvxlang kvxwave kvxapi; do
+for lib in kvxphon kvxlang kvxwave kvxapi; do
   if [ -f "$lib/exports.txt" ]; then
     scripts/check-exports.sh "build/$lib/lib$lib.so" "$lib/exports.txt"
   fi

@@ -6,7 +6,7 @@ build=${BUILD_DIR:-build-win32}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" >/dev/null
 ninja -C "$build" >/dev/null
-for lib in kvxlang kvxwave kvxapi; do
+for lib in kvxphon kvxlang kvxwave kvxapi; do
   dll=$(find "$build" -name "$lib.dll" -o -name "lib$lib.dll" | head -n 1)
   if [ -f "$lib/exports.txt" ]; then
     [ -n "$dll" ] || { echo "$lib.dll was not built"; exit 1; }
