@@ -19,6 +19,7 @@
 //   sees the same pages); their names are known only inside the process that made them.
 //
 // A view stays valid after its mapping handle is closed, until UnmapViewOfFile.
+// Mappings are not carried across fork(): a child process execs or opens them anew.
 #pragma once
 #if !defined(_WIN32)
 #include "platform/types.h"
