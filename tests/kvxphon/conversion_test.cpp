@@ -94,6 +94,12 @@ TEST(PhonemeConvVX2JEITA, ReadsSingleByteFormsAsTheReaderDoes) {
     EXPECT_EQ(r.text, Utf8(u"ア’メ／ガワ。"));
 }
 
+TEST(PhonemeConvJEITA2VX, ReadsHalfWidthKanaAndAsciiMarks) {
+    const auto r = kvxphon_test::Run(PhonemeConvJEITA2VX, "\xB6'\xBE\xDE/\xB7\xAC_\xBD|\xB1,");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.text, Utf8(u"カ’ゼ　キャス％／ア，"));
+}
+
 const Case kToEngine[] = {
     {u"カ’ゼ／カ゜ミ｜｜ソ’ラ｜ア・イ、ウ。エ？", u"カ’ゼ　ガ＆ミ／／ソ’ラ／ア・イ，ウ．エ？"},
     {u"＿キシャ＿リ＿ー", u"キ％シャリー"},  // devoicing kept only where the engine has it
