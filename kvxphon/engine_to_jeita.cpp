@@ -3,7 +3,8 @@
 // The walk mirrors the waveform library's reader unit by unit and phrase by phrase, so the
 // JEITA string holds exactly the morae and boundaries that are spoken: the boundary
 // information of a unit aligns the JEITA morae with the reader's elements one by one.
-#include <cstring>
+#include <string>
+#include <utility>
 
 #include "kvxphon/conversion.h"
 #include "kvxphon/mark_table.h"

@@ -1,5 +1,5 @@
 // JEITA notation -> engine phonetic string, in the forms the engine's writer uses.
-#include <cstring>
+#include <string>
 
 #include "kvxphon/conversion.h"
 #include "kvxphon/mark_table.h"
