@@ -229,7 +229,8 @@ int32_t VoiceParams::setReal(int32_t id, double value) {
                 double best = 0.0;
                 for (int32_t l = 1; l <= 5; ++l) {
                     const double distance = std::fabs(value - levelFrequency(l));
-                    if (level == 0 || distance < best) {  // a tie keeps the lower level
+                    // A value on a midpoint (to rounding) keeps the lower level.
+                    if (level == 0 || distance < best - 1e-9 * value) {
                         level = l;
                         best = distance;
                     }
