@@ -252,6 +252,41 @@ TEST(WaitTest, WaitAllTakesNothingUntilAllAreReady) {
     EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
+TEST(WaitTest, ContendedObjectsLoseNoWakeupsAndKeepExclusion) {
+    // Producers release a semaphore; consumers take every count through a wait-all on the
+    // semaphore and two mutexes, and bump a plain counter that only those mutexes guard.
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 300;
+    Handle items(CreateSemaphoreA(nullptr, 0, kThreads * kRounds, nullptr));
+    Handle first(CreateMutexA(nullptr, FALSE, nullptr));
+    Handle second(CreateMutexA(nullptr, FALSE, nullptr));
+    long guarded = 0;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) ReleaseSemaphore(items, 1, nullptr);
+        });
+        threads.emplace_back([&, t] {
+            HANDLE all[] = {t % 2 == 0 ? first.h : second.h, items.h,
+                            t % 2 == 0 ? second.h : first.h};
+            for (int i = 0; i < kRounds; ++i) {
+                if (WaitForMultipleObjects(3, all, TRUE, kGenerous) != WAIT_OBJECT_0) {
+                    failures.fetch_add(1);
+                    return;
+                }
+                ++guarded;
+                ReleaseMutex(first);
+                ReleaseMutex(second);
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(guarded, kThreads * kRounds);
+    EXPECT_EQ(WaitForSingleObject(items, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+}
+
 TEST(WaitTest, TimeoutEndsABlockedWait) {
     Handle event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
     EXPECT_EQ(WaitForSingleObject(event, 30), static_cast<DWORD>(WAIT_TIMEOUT));

@@ -24,6 +24,7 @@ struct Shared {
     std::atomic<bool> stop{false};
     HANDLE mutex = nullptr;
     HANDLE event = nullptr;
+    HANDLE self = nullptr;
     DWORD code = 0;
     DWORD id = 0;
 };
@@ -56,6 +57,22 @@ DWORD WINAPI spin(LPVOID p) {
         s->counter.fetch_add(1);
         Sleep(0);
     }
+    return 0;
+}
+
+DWORD WINAPI suspendSelf(LPVOID p) {
+    auto* s = static_cast<Shared*>(p);
+    s->counter.fetch_add(1);
+    SuspendThread(s->self);
+    s->counter.fetch_add(1);
+    return 0;
+}
+
+DWORD WINAPI terminateSelf(LPVOID p) {
+    auto* s = static_cast<Shared*>(p);
+    s->counter.fetch_add(1);
+    TerminateThread(s->self, 9);
+    s->counter.fetch_add(1);  // never reached
     return 0;
 }
 
@@ -225,6 +242,46 @@ TEST(ThreadTest, TerminateReachesBlockedAndNotYetStartedThreads) {
         CloseHandle(thread);
         CloseHandle(shared.event);
     }
+}
+
+TEST(ThreadTest, AThreadMaySuspendOrTerminateItself) {
+    struct Case {
+        LPTHREAD_START_ROUTINE routine;
+        bool terminates;
+    };
+    const Case kCases[] = {{suspendSelf, false}, {terminateSelf, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.terminates ? "terminate" : "suspend");
+        Shared shared;
+        shared.self = start(c.routine, shared, CREATE_SUSPENDED);
+        ResumeThread(shared.self);
+        ASSERT_TRUE(eventually([&] { return shared.counter.load() == 1; }));
+        EXPECT_TRUE(standsStill(shared.counter));
+        if (c.terminates) {
+            EXPECT_EQ(WaitForSingleObject(shared.self, kGenerous), WAIT_OBJECT_0);
+            DWORD code = 0;
+            EXPECT_TRUE(GetExitCodeThread(shared.self, &code));
+            EXPECT_EQ(code, 9u);
+        } else {
+            EXPECT_EQ(ResumeThread(shared.self), 1u);
+            EXPECT_EQ(WaitForSingleObject(shared.self, kGenerous), WAIT_OBJECT_0);
+            EXPECT_EQ(shared.counter.load(), 2);
+        }
+        CloseHandle(shared.self);
+    }
+}
+
+TEST(ThreadTest, SuspendCountHasALimit) {
+    Shared shared;
+    HANDLE thread = start(spin, shared, CREATE_SUSPENDED);
+    for (DWORD i = 1; i < MAXIMUM_SUSPEND_COUNT; ++i) ASSERT_EQ(SuspendThread(thread), i);
+    EXPECT_EQ(SuspendThread(thread), static_cast<DWORD>(-1));
+    EXPECT_EQ(GetLastError(), ERROR_SIGNAL_REFUSED);
+    for (DWORD i = MAXIMUM_SUSPEND_COUNT; i > 0; --i) ASSERT_EQ(ResumeThread(thread), i);
+    EXPECT_TRUE(moves(shared.counter));
+    shared.stop = true;
+    EXPECT_EQ(WaitForSingleObject(thread, kGenerous), WAIT_OBJECT_0);
+    CloseHandle(thread);
 }
 
 TEST(ThreadTest, ClosingTheHandleLeavesTheThreadRunning) {
