@@ -13,6 +13,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// The C run time's thread starter (_beginthreadex), provided by platform/thread.h elsewhere.
+#include <process.h>
 #else
 #include "platform/types.h"
 #include "platform/errors.h"
