@@ -10,15 +10,16 @@ using kvx::platform::MutexObject;
 
 extern "C" HANDLE CreateMutexA(LPVOID, BOOL initialOwner, LPCSTR name) {
     InternalSection section;
+    kvx::platform::ThreadState& self = kvx::platform::currentThreadState();
+    const DWORD owner = initialOwner != FALSE ? self.id : 0;
     bool existed = false;
+    // The creator owns a new mutex from the start; an existing one is merely opened.
     HANDLE handle = kvx::platform::createNamedHandle<MutexObject>(
-        name, [] { return std::make_shared<MutexObject>(); }, &existed);
-    // The creator takes ownership of a new mutex only; an existing one is merely opened.
-    if (handle != nullptr && initialOwner != FALSE && !existed) {
+        name, [owner] { return std::make_shared<MutexObject>(owner); }, &existed);
+    if (handle != nullptr && owner != 0 && !existed) {
         auto mutex = kvx::platform::lookupHandleAs<MutexObject>(handle);
         KernelLock kernel;
-        kvx::platform::ThreadState& self = kvx::platform::currentThreadState();
-        if (mutex) mutex->acquire(self.id, &self);
+        if (mutex) mutex->noteOwner(self);
         SetLastError(ERROR_SUCCESS);
     }
     return handle;

@@ -190,6 +190,15 @@ DWORD waitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
 
 // Mutexes -------------------------------------------------------------------------------------
 
+void MutexObject::noteOwner(ThreadState& thread) {
+    // The owner list is what abandons the mutex if the thread ends holding it. Reserving
+    // cannot be done ahead for every possible owner, so out of memory here loses only that.
+    try {
+        thread.ownedMutexes.push_back(std::static_pointer_cast<MutexObject>(shared_from_this()));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 bool MutexObject::acquire(DWORD threadId, ThreadState* thread) {
     if (owner_ == threadId) {
         ++recursion_;
@@ -197,15 +206,7 @@ bool MutexObject::acquire(DWORD threadId, ThreadState* thread) {
     }
     owner_ = threadId;
     recursion_ = 1;
-    if (thread != nullptr) {
-        // The owner list is what abandons the mutex if the thread ends holding it. Reserving
-        // cannot be done ahead for every possible owner, so out of memory here loses only that.
-        try {
-            thread->ownedMutexes.push_back(
-                std::static_pointer_cast<MutexObject>(shared_from_this()));
-        } catch (const std::bad_alloc&) {
-        }
-    }
+    if (thread != nullptr) noteOwner(*thread);
     bool wasAbandoned = abandoned_;
     abandoned_ = false;
     return wasAbandoned;

@@ -119,6 +119,11 @@ void releaseThreadResourcesLocked(ThreadState& thread,
 class MutexObject : public Waitable {
   public:
     static constexpr uint32_t kMaxRecursion = 0x7FFFFFFFu;
+    // Made already owned by `owner` (0: unowned), so that a named mutex is never visible to
+    // others unowned before its creator takes it.
+    explicit MutexObject(DWORD owner = 0) : owner_(owner), recursion_(owner != 0 ? 1 : 0) {}
+    // Under the kernel lock: enters the mutex made owned into its owner's list.
+    void noteOwner(ThreadState& thread);
     bool signalledFor(DWORD threadId) const override {
         return owner_ == 0 || (owner_ == threadId && recursion_ < kMaxRecursion);
     }

@@ -145,17 +145,35 @@ TEST(MutexTest, OwnerReentersAndOthersWait) {
 }
 
 TEST(MutexTest, EndingWhileOwningAbandonsToTheNextWaiter) {
-    Handle mutex(CreateMutexA(nullptr, FALSE, nullptr));
-    Handle other(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    std::thread owner([&] { ASSERT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0); });
-    owner.join();
-    // The mutex sits at index 1: the abandoned result names it.
-    HANDLE both[] = {other, mutex};
-    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, kGenerous), WAIT_ABANDONED_0 + 1);
-    // Ownership came with it; the abandonment is reported once.
-    EXPECT_TRUE(ReleaseMutex(mutex));
-    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
-    EXPECT_TRUE(ReleaseMutex(mutex));
+    struct Case {
+        const char* name;
+        bool createdOwned;  // else taken by a wait
+    };
+    const Case kCases[] = {{"taken by a wait", false}, {"created owned, named", true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        HANDLE created = nullptr;
+        Handle mutex(CreateMutexA(nullptr, FALSE, nullptr));
+        Handle other(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        std::thread owner([&] {
+            if (c.createdOwned) {
+                created = CreateMutexA(nullptr, TRUE, "kvx-test-abandoned");
+            } else {
+                ASSERT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+            }
+        });
+        owner.join();
+        HANDLE target = c.createdOwned ? created : mutex.h;
+        ASSERT_NE(target, nullptr);
+        // The mutex sits at index 1: the abandoned result names it.
+        HANDLE both[] = {other, target};
+        EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, kGenerous), WAIT_ABANDONED_0 + 1);
+        // Ownership came with it; the abandonment is reported once.
+        EXPECT_TRUE(ReleaseMutex(target));
+        EXPECT_EQ(WaitForSingleObject(target, 0), WAIT_OBJECT_0);
+        EXPECT_TRUE(ReleaseMutex(target));
+        if (created != nullptr) CloseHandle(created);
+    }
 }
 
 TEST(MutexTest, BlockedWaiterGetsAbandonedMutex) {
