@@ -95,6 +95,7 @@ int32_t SynthHandle::prepare(const char* text, uint32_t length, int32_t markMode
     remaining_ = bytes;
     moreInput_ = true;
     markMode_ = markMode;
+    utteranceFormat_ = outputFormat_.load();
     queue_.clear();
     prepared_.store(true);
     return 0;
@@ -155,7 +156,7 @@ int32_t SynthHandle::synthesizeNextUnit(uint32_t base) {
 
     const uint32_t rate = dictionary_.sampleRate();
     signal::FlushOptions flush;
-    flush.format = toInternalFormat(outputFormat_.load());
+    flush.format = toInternalFormat(utteranceFormat_);
     flush.sampleRate = rate;
     std::vector<int16_t> samples;
     encoder_.startUnit();
@@ -218,7 +219,7 @@ void SynthHandle::gatherBoundary(const prosody::ReadingUnit& unit, const uint8_t
     PhonemeConvFree(jeita);
 
     const uint32_t rate = dictionary_.sampleRate();
-    const uint32_t halfBytes = signal::halfBytesPerSample(toInternalFormat(outputFormat_.load()));
+    const uint32_t halfBytes = signal::halfBytesPerSample(toInternalFormat(utteranceFormat_));
     // The byte offset of a point R ms into the unit: the last sample before it. A point at the
     // unit's very start is the unit's first byte.
     auto offsetAt = [&](uint32_t ms) -> uint32_t {

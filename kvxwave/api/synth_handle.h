@@ -56,6 +56,7 @@ class SynthHandle {
     signal::OutputEncoder encoder_;
     std::atomic<int32_t> outputFormat_{SYT2FORMAT_PCM16};
     std::atomic<bool> prepared_{false};
+    int32_t utteranceFormat_ = SYT2FORMAT_PCM16;  // the format, fixed at prepare
 
     std::vector<uint8_t> utterance_;  // NUL-terminated copy
     size_t cursor_ = 0;

@@ -30,7 +30,8 @@ DigitRun readDigits(const uint8_t* text, size_t remaining) {
         if (!d.valid || !isFullWidthDigit(d.symbol)) return run;
         run.count += 1;
         run.bytes += d.bytes;
-        run.value = run.value * 10 + (d.symbol - sym::kDigitZero);
+        // Only one or two digits make a number; longer runs are stepped over whole.
+        if (run.count <= 2) run.value = run.value * 10 + (d.symbol - sym::kDigitZero);
     }
 }
 
