@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "kvxlang/kvxlang.h"
+#include "kvxwave/kvxwave.h"
 
 namespace kvx::api {
 
@@ -18,11 +19,23 @@ struct LinguisticLibrary {
 };
 
 // A waveform library handle; opaque.
-typedef struct SynthHandleTag* SynthLibraryHandle;
+typedef SYT2_HANDLE SynthLibraryHandle;
 
 struct WaveformLibrary {
     int32_t (*create)(SynthLibraryHandle* handle, const char* wavePath);
     int32_t (*destroy)(SynthLibraryHandle handle);
+    // Generation and voice properties. A library that leaves one of these null does not
+    // offer it: the operation then fails with KVXERR_INVALHANDLE.
+    int32_t (*prepare)(SynthLibraryHandle handle, const char* text, uint32_t length,
+                       int32_t markMode, const Lng2DivText* marks) = nullptr;
+    int32_t (*generate)(SynthLibraryHandle handle, void* buffer, uint32_t size, uint32_t* written,
+                        BoundInfo* bound) = nullptr;
+    int32_t (*stop)(SynthLibraryHandle handle) = nullptr;
+    int32_t (*getProperty)(SynthLibraryHandle handle, int32_t id, int32_t* value) = nullptr;
+    int32_t (*setProperty)(SynthLibraryHandle handle, int32_t id, int32_t value) = nullptr;
+    int32_t (*getProperty2)(SynthLibraryHandle handle, int32_t id, double* value) = nullptr;
+    int32_t (*setProperty2)(SynthLibraryHandle handle, int32_t id, double value) = nullptr;
+    void (*freeBoundInfo)(BoundInfo* bound) = nullptr;
 };
 
 struct ComponentLibraries {

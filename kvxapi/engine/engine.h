@@ -13,12 +13,12 @@
 
 #include "kvxapi/engine/component_libraries.h"
 #include "kvxapi/engine/linguistic.h"
-#include "kvxapi/engine/waveform.h"
 #include "kvxapi/framework/event.h"
 #include "kvxapi/framework/mutex.h"
 #include "kvxapi/framework/private_heap.h"
 #include "kvxapi/framework/thread.h"
 #include "kvxapi/kvxapi.h"
+#include "kvxapi/waveform/waveform.h"
 
 namespace kvx::api {
 

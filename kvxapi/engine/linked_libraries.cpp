@@ -9,9 +9,13 @@ constexpr LinguisticLibrary kLinkedLinguistic = {
     &LNG2_reset,
 };
 
-// The waveform library is not part of this build yet: engines that need a waveform
-// component cannot be created.
-constexpr ComponentLibraries kLinked = {&kLinkedLinguistic, nullptr};
+constexpr WaveformLibrary kLinkedWaveform = {
+    &SYT2_createA,      &SYT2_destroy,       &SYT2_prepareA,    &SYT2_generate,
+    &SYT2_stop,         &SYT2_getProperty,   &SYT2_setProperty, &SYT2_getProperty2,
+    &SYT2_setProperty2, &SYT2_freeBoundInfo,
+};
+
+constexpr ComponentLibraries kLinked = {&kLinkedLinguistic, &kLinkedWaveform};
 
 }  // namespace
 

@@ -1,81 +1,94 @@
-// Voice settings and the parameter mode of the waveform component.
+// Voice settings, the parameter mode and the output format of the waveform component.
 #include "kvxapi/exports/export_frame.h"
 
 using namespace kvx::api;
 
 namespace {
 
-bool hasWaveform(KVX_HANDLE handle) {
-    return KvxEngine::fromHandle(handle)->waveform().hasHandle();
+using IntGetter = bool (KvxWaveform::*)(int32_t*);
+using IntSetter = bool (KvxWaveform::*)(int32_t);
+using RealGetter = bool (KvxWaveform::*)(double*);
+using RealSetter = bool (KvxWaveform::*)(double);
+
+KvxWaveform& waveformOf(KVX_HANDLE handle) {
+    return KvxEngine::fromHandle(handle)->waveform();
 }
 
-// Every setting needs an open waveform component; the settings themselves arrive with its
-// synthesis operations.
-template <class Out>
-uint32_t getSetting(KVX_HANDLE handle, Out* value) {
+template <class Getter, class Out>
+uint32_t getSetting(KVX_HANDLE handle, Getter getter, Out* value) {
     if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
     if (value == nullptr) return failWith(KVXERR_INVALPARAM);
-    return notAvailable();
+    return statusOf((waveformOf(handle).*getter)(value));
 }
 
-uint32_t setSetting(KVX_HANDLE handle) {
+template <class Setter, class Value>
+uint32_t setSetting(KVX_HANDLE handle, Setter setter, Value value) {
     if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
-    return notAvailable();
+    return statusOf((waveformOf(handle).*setter)(value));
 }
 
 }  // namespace
 
-#define KVX_SETTING_PAIR(Name, Type)                                              \
-    KVX_API uint32_t KVX_CDECL KVX_get##Name(KVX_HANDLE handle, Type* value) {    \
-        return guarded([&] { return getSetting(handle, value); });                \
-    }                                                                             \
-    KVX_API uint32_t KVX_CDECL KVX_set##Name(KVX_HANDLE handle, Type /*value*/) { \
-        return guarded([&] { return setSetting(handle); });                       \
+#define KVX_SETTING_PAIR(Name, Type, Getter, Setter)                                        \
+    KVX_API uint32_t KVX_CDECL KVX_get##Name(KVX_HANDLE handle, Type* value) {              \
+        return guarded([&] {                                                                \
+            return getSetting(handle, static_cast<Getter>(&KvxWaveform::get##Name), value); \
+        });                                                                                 \
+    }                                                                                       \
+    KVX_API uint32_t KVX_CDECL KVX_set##Name(KVX_HANDLE handle, Type value) {               \
+        return guarded([&] {                                                                \
+            return setSetting(handle, static_cast<Setter>(&KvxWaveform::set##Name), value); \
+        });                                                                                 \
     }
 
 extern "C" {
 
-KVX_SETTING_PAIR(VoiceType, int32_t)
-KVX_SETTING_PAIR(Speed, int32_t)
-KVX_SETTING_PAIR(SpeedRate, int32_t)
-KVX_SETTING_PAIR(Pitch, int32_t)
-KVX_SETTING_PAIR(Volume, int32_t)
-KVX_SETTING_PAIR(Tone, int32_t)
-KVX_SETTING_PAIR(Emphasis, int32_t)
-KVX_SETTING_PAIR(Intonation, int32_t)
-KVX_SETTING_PAIR(EchoRatio, double)
-KVX_SETTING_PAIR(WaveMakeRatio, double)
+KVX_SETTING_PAIR(VoiceType, int32_t, IntGetter, IntSetter)
+KVX_SETTING_PAIR(Speed, int32_t, IntGetter, IntSetter)
+KVX_SETTING_PAIR(SpeedRate, int32_t, IntGetter, IntSetter)
+KVX_SETTING_PAIR(Pitch, int32_t, IntGetter, IntSetter)
+KVX_SETTING_PAIR(Volume, int32_t, IntGetter, IntSetter)
+KVX_SETTING_PAIR(Tone, int32_t, IntGetter, IntSetter)
+KVX_SETTING_PAIR(Emphasis, int32_t, IntGetter, IntSetter)
+KVX_SETTING_PAIR(Intonation, int32_t, IntGetter, IntSetter)
+KVX_SETTING_PAIR(EchoRatio, double, RealGetter, RealSetter)
+KVX_SETTING_PAIR(WaveMakeRatio, double, RealGetter, RealSetter)
 
 KVX_API uint32_t KVX_CDECL KVX_ModeGet(KVX_HANDLE handle, int32_t* mode) {
     return guarded([&]() -> uint32_t {
         if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
         if (mode == nullptr) return failWith(KVXERR_INVALPARAM);
-        if (!hasWaveform(handle)) {
+        KvxWaveform& waveform = waveformOf(handle);
+        if (!waveform.hasHandle()) {
             *mode = 0;  // an engine without waveform component is in the default mode
             return 0;
         }
-        return notAvailable();
+        return statusOf(waveform.getMode(mode));
     });
 }
 
-KVX_API uint32_t KVX_CDECL KVX_ModeSet(KVX_HANDLE handle, int32_t /*mode*/) {
+KVX_API uint32_t KVX_CDECL KVX_ModeSet(KVX_HANDLE handle, int32_t mode) {
     return guarded([&]() -> uint32_t {
         if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
-        if (!hasWaveform(handle)) return 0;  // nothing to set
-        return notAvailable();
+        KvxWaveform& waveform = waveformOf(handle);
+        if (!waveform.hasHandle()) return 0;  // nothing to set
+        return statusOf(waveform.setMode(mode));
     });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_getPitchByFrequency(KVX_HANDLE handle, uint32_t* frequency,
-                                                   int32_t /*selector*/) {
-    return guarded([&] { return getSetting(handle, frequency); });
+                                                   int32_t selector) {
+    return guarded([&]() -> uint32_t {
+        if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
+        if (frequency == nullptr) return failWith(KVXERR_INVALPARAM);
+        return statusOf(waveformOf(handle).getPitchByFrequency(frequency, selector));
+    });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_setPitchByFrequency(KVX_HANDLE handle, uint32_t frequency) {
     return guarded([&]() -> uint32_t {
         if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
-        if (frequency > 0xFFFF) return failWith(KVXERR_INVALPARAM);
-        return notAvailable();
+        return statusOf(waveformOf(handle).setPitchByFrequency(frequency));
     });
 }
 
@@ -84,7 +97,7 @@ KVX_API uint32_t KVX_CDECL KVX_getPitchRange(KVX_HANDLE handle, uint32_t* lowest
     return guarded([&]() -> uint32_t {
         if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
         if (lowest == nullptr || highest == nullptr) return failWith(KVXERR_INVALPARAM);
-        return notAvailable();
+        return statusOf(waveformOf(handle).getPitchRange(lowest, highest));
     });
 }
 
@@ -92,7 +105,7 @@ KVX_API uint32_t KVX_CDECL KVX_getWaveFormat(KVX_HANDLE handle, WAVEFORMATEX** f
     return guarded([&]() -> uint32_t {
         if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
         if (format == nullptr) return failWith(KVXERR_INVALPARAM);
-        return notAvailable();  // no output format without an open waveform component
+        return statusOf(waveformOf(handle).getWaveFormat(format));
     });
 }
 

@@ -1,16 +1,19 @@
 // Wave formats and wave dictionary information; none of these needs an engine.
-#include "kvxapi/engine/wave_format_table.h"
 #include "kvxapi/exports/export_frame.h"
+#include "kvxapi/formats/output_caps.h"
+#include "kvxapi/formats/wave_dictionary_info.h"
+#include "kvxapi/formats/wave_format_table.h"
 #include "kvxapi/framework/heap_block.h"
 #include "kvxapi/framework/text_conversion.h"
 
 using namespace kvx::api;
 
+static_assert(sizeof(WAVEFORMATEX) == 18, "the Win32 wave format record has no padding");
+
 namespace {
 
-// Reading wave dictionary headers arrives with the waveform component.
-uint32_t waveDictionaryNotAvailable() {
-    return notAvailable();
+uint32_t statusOrFailure(uint32_t error) {
+    return error == 0 ? 0 : failWith(error);
 }
 
 }  // namespace
@@ -18,10 +21,8 @@ uint32_t waveDictionaryNotAvailable() {
 extern "C" {
 
 KVX_API uint32_t KVX_CDECL KVX_getWaveDicInfoA(const char* path, KVX_WAVEDICINFO* info) {
-    return guarded([&]() -> uint32_t {
-        if (path == nullptr || info == nullptr) return failWith(KVXERR_INVALPARAM);
-        return waveDictionaryNotAvailable();
-    });
+    return guarded(
+        [&]() -> uint32_t { return statusOrFailure(readWaveDictionaryInfo(path, info)); });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_getWaveDicInfoW(const KVX_WCHAR* path, KVX_WAVEDICINFO* info) {
@@ -32,13 +33,10 @@ KVX_API uint32_t KVX_CDECL KVX_getWaveDicInfoW(const KVX_WCHAR* path, KVX_WAVEDI
     });
 }
 
-KVX_API uint32_t KVX_CDECL KVX_getWaveOutCapsA(const char* path, int32_t /*formatTag*/,
+KVX_API uint32_t KVX_CDECL KVX_getWaveOutCapsA(const char* path, int32_t formatTag,
                                                int32_t* voiceFlags, int32_t* formatFlag) {
     return guarded([&]() -> uint32_t {
-        if (path == nullptr || voiceFlags == nullptr || formatFlag == nullptr) {
-            return failWith(KVXERR_INVALPARAM);
-        }
-        return waveDictionaryNotAvailable();
+        return statusOrFailure(waveOutputCaps(path, formatTag, voiceFlags, formatFlag));
     });
 }
 

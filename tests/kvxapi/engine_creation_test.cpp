@@ -138,11 +138,11 @@ TEST_F(EngineCreation, WaveformFailureIsMappedAndClosesTheLinguisticComponent) {
     EXPECT_EQ(handle, nullptr);
 }
 
-TEST_F(EngineCreation, WaveformComponentIsUnavailableInThisBuild) {
+TEST_F(EngineCreation, LinkedWaveformLibraryRefusesAHeaderWithoutVoice) {
     KVX_CREATEPARAMA param = syncParam(dictionary_.path());
     param.components = KVXCOMP_WAVEFORM;
     KVX_HANDLE handle = nullptr;
-    EXPECT_EQ(KVX_createA(&handle, &param), KVXERR_INVALHANDLE);
+    EXPECT_EQ(KVX_createA(&handle, &param), KVXERR_WAVEDICNAME);
     EXPECT_EQ(handle, nullptr);
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "kvxapi/engine/component_libraries.h"
@@ -54,11 +55,21 @@ inline int32_t fakeWaveformDestroy(SynthLibraryHandle) {
     --fakeState().liveWaveform;
     return 0;
 }
+// Every property reads as 0 and accepts any value.
+inline int32_t fakeWaveformGetProperty(SynthLibraryHandle, int32_t, int32_t* value) {
+    *value = 0;
+    return 0;
+}
+inline int32_t fakeWaveformSetProperty(SynthLibraryHandle, int32_t, int32_t) {
+    return 0;
+}
 
 inline const ComponentLibraries& fakeLibraries() {
     static const LinguisticLibrary linguistic = {&fakeLinguisticCreate, &fakeLinguisticDestroy,
                                                  &fakeLinguisticReset};
-    static const WaveformLibrary waveform = {&fakeWaveformCreate, &fakeWaveformDestroy};
+    static WaveformLibrary waveform = {&fakeWaveformCreate, &fakeWaveformDestroy};
+    waveform.getProperty = &fakeWaveformGetProperty;
+    waveform.setProperty = &fakeWaveformSetProperty;
     static const ComponentLibraries libraries = {&linguistic, &waveform};
     return libraries;
 }
@@ -79,12 +90,39 @@ class TemporaryFile {
     std::string path_;
 };
 
+// A wave dictionary header (16-bit, 16000 Hz) for the fake waveform library to open: the
+// component reads the header itself before it calls the library.
+class FakeVoiceFile {
+  public:
+    FakeVoiceFile() {
+        path_ = "/tmp/kvxapi_fakevoice" + std::to_string(getpid()) + ".wdic";
+        unsigned char header[256] = {0x80, 0x81, 3, 2};
+        const uint32_t rate = 16000;
+        for (int i = 0; i < 4; ++i) header[48 + i] = static_cast<unsigned char>(rate >> (8 * i));
+        std::memcpy(header + 52, "Thu Jan  1 00:00:00 1970\n", 25);
+        if (FILE* file = std::fopen(path_.c_str(), "wb")) {
+            std::fwrite(header, 1, sizeof(header), file);
+            std::fclose(file);
+        }
+    }
+    ~FakeVoiceFile() { std::remove(path_.c_str()); }
+    const char* path() const { return path_.c_str(); }
+
+  private:
+    std::string path_;
+};
+
+inline const char* fakeVoicePath() {
+    static FakeVoiceFile file;
+    return file.path();
+}
+
 // A creation record for both components over the fakes, in mode 0.
 inline KVX_CREATEPARAMA syncParam(const char* systemDictionary) {
     KVX_CREATEPARAMA param = {};
     param.components = KVXCOMP_ALL;
     param.systemDictionary = systemDictionary;
-    param.waveDictionary = "voice.wdic";
+    param.waveDictionary = fakeVoicePath();
     param.userData = 77;
     return param;
 }

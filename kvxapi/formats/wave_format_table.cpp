@@ -1,4 +1,4 @@
-#include "kvxapi/engine/wave_format_table.h"
+#include "kvxapi/formats/wave_format_table.h"
 
 namespace kvx::api {
 namespace {
@@ -20,7 +20,13 @@ constexpr FormatRow kFormats[] = {
     {KVXFMT_16M16, 16000, 1, 16}, {KVXFMT_16S16, 16000, 2, 16},
 };
 
+static_assert(sizeof(kFormats) / sizeof(kFormats[0]) == kWaveFormatRows, "one row per flag");
+
 }  // namespace
+
+uint32_t formatFlagOfRow(unsigned row) {
+    return row < kWaveFormatRows ? kFormats[row].flag : 0;
+}
 
 bool fillWaveFormat(int32_t formatTag, uint32_t formatFlag, WAVEFORMATEX* format) {
     if (formatTag != KVXTAG_PCM && formatTag != KVXTAG_MULAW) return false;
