@@ -54,8 +54,6 @@ class UnitScanner {
 
     uint32_t remaining() const { return static_cast<uint32_t>(text_.size() - front_); }
     const char* current() const { return text_.c_str() + front_; }
-    // Class byte of the remaining text at offset i (0..remaining()).
-    uint8_t classAt(uint32_t i) const { return classes_[front_ + i]; }
 
   private:
     size_t charWidth(size_t pos) const;
