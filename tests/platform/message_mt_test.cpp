@@ -150,6 +150,7 @@ LRESULT CALLBACK countingProcedure(HWND, UINT message, WPARAM wParam, LPARAM) {
 }
 
 TEST(MessageTest, GetMessageBlocksUntilPostedAndEndsAtQuit) {
+    procedureCalls = 0;
     std::atomic<DWORD> id{0};
     std::vector<LRESULT> dispatched;
     int getResult = -2;
