@@ -16,6 +16,22 @@ struct LinguisticLibrary {
     int32_t (*create)(LNG2_HANDLE* handle, Lng2DictionarySet* set, int32_t nested);
     int32_t (*destroy)(LNG2_HANDLE handle);
     int32_t (*reset)(LNG2_HANDLE handle);
+    // Analysis, properties and the library's own memory. A library that leaves one of these
+    // null does not offer it: the operation then fails with KVXERR_INVALHANDLE.
+    int32_t (*analyze)(LNG2_HANDLE handle, Lng2AnalyzeRecord* record, Lng2DivText** divided,
+                       int32_t divisionMode) = nullptr;
+    int32_t (*getProperty)(LNG2_HANDLE handle, int32_t id, int32_t* value) = nullptr;
+    int32_t (*setProperty)(LNG2_HANDLE handle, int32_t id, int32_t value) = nullptr;
+    int32_t (*freeMem)(void* memory) = nullptr;
+    int32_t (*freeDivText)(Lng2DivText* list) = nullptr;
+    // User dictionaries and the lexicon.
+    int32_t (*changeUserDic)(LNG2_HANDLE handle, Lng2DictionarySet* set) = nullptr;
+    int32_t (*appendWord)(LNG2_HANDLE handle, Lng2WordRecord* word) = nullptr;
+    int32_t (*deleteWord)(LNG2_HANDLE handle, Lng2WordRecord* word) = nullptr;
+    int32_t (*searchWord)(LNG2_HANDLE handle, Lng2WordRecord* word) = nullptr;
+    int32_t (*appendLexiconWord)(LNG2_HANDLE handle, Lng2LexiconRecord* word) = nullptr;
+    int32_t (*deleteLexiconWord)(LNG2_HANDLE handle, Lng2LexiconRecord* word) = nullptr;
+    int32_t (*searchLexiconWord)(LNG2_HANDLE handle, Lng2LexiconRecord* word) = nullptr;
 };
 
 // A waveform library handle; opaque.

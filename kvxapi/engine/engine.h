@@ -50,6 +50,18 @@ class KvxEngine : public KvxThread {
     bool pause();
     bool restart();
 
+    // Turns text (analysed by the linguistic component) or a phonetic symbol string (passed
+    // through in whole paragraphs) into a phonetic symbol string, one piece per call, under
+    // the API lock tried without waiting. The output's data is on `heap` (the process heap
+    // when null); *consumed tells how many input bytes the piece took. For text input with
+    // `divided` given, the divided text of the piece is stored there.
+    virtual bool convert(const KVX_TEXTBUFFERA* input, KVX_TEXTBUFFERA* output,
+                         uint32_t* consumed, KVX_DIVTEXTA** divided, uint32_t divideMode,
+                         HANDLE heap);
+    // The paths of the wave dictionary, the system dictionary and the user dictionaries.
+    // Needs both components.
+    virtual bool getDictStatus(KVX_DICSTATUSA* record);
+
     // Takes the API lock, unless a quit, reset or stop request is pending (KVXERR_TERMINATED,
     // KVXERR_RESET, KVXERR_STOPPED). A lock not obtained in time gives KVXERR_BUSY.
     bool acquireApiLock(DWORD milliseconds);

@@ -1,6 +1,7 @@
 #include "kvxapi/engine/linguistic.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "kvxapi/engine/status_mapping.h"
 #include "kvxapi/framework/last_error.h"
@@ -135,6 +136,71 @@ bool KvxLinguistic::reset() {
     }
     unlock();
     return error == 0 || fail(error);
+}
+
+bool KvxLinguistic::getReadingMode(ReadingMode mode, int32_t* value) {
+    if (value == nullptr) return fail(KVXERR_INVALPARAM);
+    if (!lock()) return false;
+    bool ok = readingModeLocked(mode, value);
+    unlock();
+    return ok;
+}
+
+bool KvxLinguistic::readingModeLocked(ReadingMode mode, int32_t* value) {
+    if (handle_ == nullptr || library_ == nullptr || library_->getProperty == nullptr) {
+        return fail(KVXERR_INVALHANDLE);
+    }
+    int32_t property = 0;
+    int32_t result = library_->getProperty(handle_, readingModeProperty(mode), &property);
+    if (result != 0) return fail(mapLinguisticStatus(result));
+    if (!readingModeFromProperty(mode, property, value)) return fail(KVXERR_UNEXPECTED);
+    return true;
+}
+
+bool KvxLinguistic::setReadingMode(ReadingMode mode, int32_t value) {
+    if (!lock()) return false;
+    bool ok = setReadingModeLocked(mode, value);
+    unlock();
+    return ok;
+}
+
+bool KvxLinguistic::setReadingModeLocked(ReadingMode mode, int32_t value) {
+    int32_t property = 0;
+    if (!readingModeToProperty(mode, value, &property)) return fail(KVXERR_INVALPARAM);
+    if (handle_ == nullptr || library_ == nullptr || library_->setProperty == nullptr) {
+        return fail(KVXERR_INVALHANDLE);
+    }
+    int32_t result = library_->setProperty(handle_, readingModeProperty(mode), property);
+    return result == 0 || fail(mapLinguisticStatus(result));
+}
+
+namespace {
+
+// Copies path into a zero-filled field when it leaves room beyond its terminator.
+bool copyPathField(const std::string& path, char* buffer, size_t size) {
+    if (path.size() + 1 >= size) return false;
+    std::memcpy(buffer, path.data(), path.size());
+    return true;
+}
+
+}  // namespace
+
+bool KvxLinguistic::getSystemPath(char* buffer, size_t size) {
+    if (buffer == nullptr || size == 0) return fail(KVXERR_INVALPARAM);
+    std::memset(buffer, 0, size);
+    if (!lock()) return false;
+    bool ok = !systemPath_.empty() && copyPathField(systemPath_, buffer, size);
+    unlock();
+    return ok || fail(KVXERR_NOMEM);
+}
+
+bool KvxLinguistic::getUserPath(char* buffer, size_t size, uint32_t index) {
+    if (buffer == nullptr || size == 0) return fail(KVXERR_INVALPARAM);
+    std::memset(buffer, 0, size);
+    if (!lock()) return false;
+    bool ok = index >= userPaths_.size() || copyPathField(userPaths_[index], buffer, size);
+    unlock();
+    return ok || fail(KVXERR_NOMEM);
 }
 
 }  // namespace kvx::api

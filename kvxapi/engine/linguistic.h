@@ -1,14 +1,19 @@
 // KvxLinguistic: the engine's linguistic component, owner of one linguistic library handle.
 //
-// Every use of the handle runs under the component's own lock.
+// It opens the system dictionary and the user dictionaries given at creation, analyses text
+// into the phonetic symbol string and carries the reading modes and the dictionary and
+// lexicon operations. Every use of the handle runs under the component's own lock.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "kvxapi/engine/component_libraries.h"
 #include "kvxapi/framework/kvx_object.h"
 #include "kvxapi/framework/mutex.h"
+#include "kvxapi/kvxapi.h"
+#include "kvxapi/linguistic/reading_modes.h"
 
 namespace kvx::api {
 
@@ -17,6 +22,8 @@ class KvxLinguistic : public KvxObject {
     // State bits while open.
     static constexpr uint32_t kAnalysis = 0x1;
     static constexpr uint32_t kDictionaries = 0x2;
+    // The kind of every phonetic symbol string produced by analysis.
+    static constexpr uint32_t kAnalysisOutputKind = KVXSRC_MEMORY | KVXKIND_PHONETIC;
 
     explicit KvxLinguistic(const LinguisticLibrary* library);
     ~KvxLinguistic() override;
@@ -28,9 +35,32 @@ class KvxLinguistic : public KvxObject {
     // not open, leaving the component closed.
     virtual bool open(const char* systemPath, int32_t type, uint32_t count,
                       const char* const* userPaths, uint32_t* statusOut);
+    // One analysis pass over a text input (memory or file), writing the phonetic symbol
+    // string of what was consumed to *output (data on `heap`, or on the process heap when
+    // heap is null; kind kAnalysisOutputKind). The input's attributes choose how much is
+    // taken: KVXATTR_TAIL all of it, KVXATTR_MIDDLE / KVXATTR_HEAD one complete unit. With
+    // `divided` given, the divided text of what was analysed is stored there (null when
+    // none; released with LNG2_freeDivTextA). Nothing is handed out on failure.
+    virtual bool analyze(const KVX_TEXTBUFFERA* input, KVX_TEXTBUFFERA* output, uint32_t* consumed,
+                         uint32_t divideMode, KVX_DIVTEXTA** divided, HANDLE heap);
+
     void close();
     // Resets the analysis state of the handle.
     bool reset();
+
+    // The reading modes, in the interface's values. Reading back a property value the
+    // interface has no value for fails with KVXERR_UNEXPECTED; setting a value the interface
+    // does not define fails with KVXERR_INVALPARAM. Without a library handle:
+    // KVXERR_INVALHANDLE.
+    bool getReadingMode(ReadingMode mode, int32_t* value);
+    bool setReadingMode(ReadingMode mode, int32_t value);
+
+    // The dictionary paths in fixed fields of `size` bytes, zero-filled first. A path must
+    // leave room beyond its terminator (length + 1 < size), else KVXERR_NOMEM. A missing
+    // system path is KVXERR_NOMEM; a user dictionary that is not open (index 0-based) leaves
+    // its field empty.
+    bool getSystemPath(char* buffer, size_t size);
+    bool getUserPath(char* buffer, size_t size, uint32_t index);
 
     bool hasHandle();
     uint32_t state();
@@ -41,6 +71,10 @@ class KvxLinguistic : public KvxObject {
 
   private:
     void closeLocked();
+    bool analyzeLocked(const KVX_TEXTBUFFERA* input, KVX_TEXTBUFFERA* output, uint32_t* consumed,
+                       uint32_t divideMode, KVX_DIVTEXTA** divided, HANDLE heap);
+    bool readingModeLocked(ReadingMode mode, int32_t* value);
+    bool setReadingModeLocked(ReadingMode mode, int32_t value);
 
     const LinguisticLibrary* library_;
     KvxMutex lock_;

@@ -7,6 +7,18 @@ constexpr LinguisticLibrary kLinkedLinguistic = {
     &LNG2_createA,
     &LNG2_destroy,
     &LNG2_reset,
+    &LNG2_analyzeA,
+    &LNG2_getProperty,
+    &LNG2_setProperty,
+    &LNG2_freeMem,
+    &LNG2_freeDivTextA,
+    &LNG2_changeUserDicA,
+    &LNG2_appendWordA,
+    &LNG2_deleteWordA,
+    &LNG2_searchWordA,
+    &LNG2_appendLexiconWordA,
+    &LNG2_deleteLexiconWordA,
+    &LNG2_searchLexiconWordA,
 };
 
 constexpr WaveformLibrary kLinkedWaveform = {

@@ -1,78 +1,130 @@
 // Phonetic conversion, divided text, reading modes, dictionary status and the notation
 // converter.
 #include <cstring>
+#include <string>
 
 #include "kvxapi/exports/export_frame.h"
 #include "kvxapi/framework/text_conversion.h"
+#include "kvxapi/linguistic/dictionary_status.h"
+#include "kvxapi/linguistic/divided_text.h"
+#include "kvxapi/linguistic/reading_modes.h"
+#include "kvxapi/linguistic/text_record.h"
+#include "kvxphon/kvxphon.h"
 
 using namespace kvx::api;
 
 namespace {
 
-constexpr uint32_t kSourceMask = 0xFF000000u;
-constexpr uint32_t kContentMask = 0x000000FFu;
-
-// The checks of a conversion before any component is asked.
-uint32_t checkConversion(const KVX_TEXTBUFFERA* input, KVX_TEXTBUFFERA* output,
-                         uint32_t* consumed) {
-    if (input == nullptr || output == nullptr || consumed == nullptr) return KVXERR_INVALPARAM;
-    uint32_t source = input->kind & kSourceMask;
-    uint32_t content = input->kind & kContentMask;
-    if ((source != KVXSRC_MEMORY && source != KVXSRC_FILE) ||
-        (content != KVXKIND_TEXT && content != KVXKIND_PHONETIC)) {
-        return KVXERR_INVALPARAM;
-    }
-    return 0;
+uint32_t convert(KVX_HANDLE handle, const KVX_TEXTBUFFERA* input, KVX_TEXTBUFFERA* output,
+                 uint32_t* consumed, KVX_DIVTEXTA** divided, uint32_t divideMode) {
+    if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
+    return statusOf(KvxEngine::fromHandle(handle)->convert(input, output, consumed, divided,
+                                                           divideMode, nullptr));
 }
 
-uint32_t convert(KVX_HANDLE handle, const KVX_TEXTBUFFERA* input, KVX_TEXTBUFFERA* output,
-                 uint32_t* consumed) {
-    if (uint32_t error = checkConversion(input, output, consumed)) return failWith(error);
-    *output = {};
-    KvxEngine* engine = KvxEngine::fromHandle(handle);
-    if (!engine->acquireApiLock(0)) return statusOf(false);
-    engine->releaseApiLock();
-    // Analysis and the paragraph split of phonetic strings arrive with the conversion
-    // operations of the components.
-    return notAvailable();
+// The UTF-16 input as Shift_JIS. A file source holds a path, which must name exactly the
+// file the host meant: characters without a Shift_JIS form are refused, not replaced.
+uint32_t narrowInputText(const KVX_TEXTBUFFERW& input, ProcessHeapPtr<char>* text) {
+    size_t chars = input.length / 2;
+    if (textSource(input.kind) != KVXSRC_FILE) {
+        *text = wideToMultiByte(input.data, chars);
+        return *text ? 0 : KVXERR_NOMEM;
+    }
+    std::u16string path(reinterpret_cast<const char16_t*>(input.data), chars);
+    path.resize(std::char_traits<char16_t>::length(path.c_str()));
+    if (path.empty()) return KVXERR_NOMEM;
+    uint32_t error = widePathToMultiByte(reinterpret_cast<const WCHAR*>(path.c_str()), text);
+    return error != 0 ? error : (*text ? 0 : KVXERR_NOMEM);
 }
 
 uint32_t convertWide(KVX_HANDLE handle, const KVX_TEXTBUFFERW* input, KVX_TEXTBUFFERW* output,
-                     uint32_t* consumed, bool divided, uint32_t divideMode) {
+                     uint32_t* consumed, bool withDivision, KVX_DIVTEXTW** divided,
+                     uint32_t divideMode) {
     if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
     if (input == nullptr || output == nullptr || consumed == nullptr || input->data == nullptr) {
         return failWith(KVXERR_INVALPARAM);
     }
     *output = {};
-    ProcessHeapPtr<char> text = wideToMultiByte(input->data, input->length / 2);
-    if (!text) return failWith(KVXERR_NOMEM);
-    if (divided && divideMode > KVXDIVMODE_MAX) return failWith(KVXERR_INVALPARAM);
-    KVX_TEXTBUFFERA narrowInput = {text.get(), static_cast<uint32_t>(strlen(text.get())),
-                                   input->attributes, input->kind};
+    if (divided != nullptr) *divided = nullptr;
+    ProcessHeapPtr<char> text;
+    if (uint32_t error = narrowInputText(*input, &text)) return failWith(error);
+    if (withDivision && divideMode > KVXDIVMODE_MAX) return failWith(KVXERR_INVALPARAM);
+
+    size_t textLength = strlen(text.get());
+    KVX_TEXTBUFFERA narrowInput = {text.get(), static_cast<uint32_t>(textLength), input->attributes,
+                                   input->kind};
     KVX_TEXTBUFFERA narrowOutput = {};
     uint32_t narrowConsumed = 0;
-    return convert(handle, &narrowInput, &narrowOutput, &narrowConsumed);
+    KVX_DIVTEXTA* narrowDivided = nullptr;
+    if (!KvxEngine::fromHandle(handle)->convert(&narrowInput, &narrowOutput, &narrowConsumed,
+                                                divided != nullptr ? &narrowDivided : nullptr,
+                                                divideMode, nullptr)) {
+        return statusOf(false);
+    }
+    ProcessHeapPtr<char> phonetic(narrowOutput.data);
+    DividedTextA pieces(narrowDivided);
+
+    ProcessHeapPtr<WCHAR> widePhonetic;
+    if (narrowOutput.length > 0) {
+        widePhonetic = multiByteToWide(phonetic.get(), narrowOutput.length);
+        if (!widePhonetic) return failWith(KVXERR_NOMEM);
+    }
+    DividedTextW widePieces;
+    if (pieces && !copyDividedTextToWide(pieces.get(), &widePieces)) {
+        return failWith(KVXERR_NOMEM);
+    }
+
+    // Consumed bytes of the host's text: memory input counts UTF-16 bytes; a file's content
+    // is Shift_JIS in both forms, so its byte count stands as it is.
+    uint32_t wideConsumed = narrowConsumed;
+    if (textSource(input->kind) == KVXSRC_MEMORY) {
+        wideConsumed = 0;
+        size_t bytes = narrowConsumed < textLength ? narrowConsumed : textLength;
+        if (bytes > 0) {
+            ProcessHeapPtr<WCHAR> taken = multiByteToWide(text.get(), bytes);
+            if (!taken) return failWith(KVXERR_NOMEM);
+            wideConsumed = static_cast<uint32_t>(2 * wideLength(taken.get()));
+        }
+    }
+
+    output->length = static_cast<uint32_t>(2 * wideLength(widePhonetic.get()));
+    output->data = widePhonetic.release();
+    output->attributes = narrowOutput.attributes;
+    output->kind = narrowOutput.kind;
+    *consumed = wideConsumed;
+    if (divided != nullptr) *divided = widePieces.release();
+    return 0;
 }
 
-uint32_t getMode(KVX_HANDLE handle, int32_t* value) {
+uint32_t getMode(KVX_HANDLE handle, ReadingMode mode, int32_t* value) {
     if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
     if (value == nullptr) return failWith(KVXERR_INVALPARAM);
-    return notAvailable();
+    return statusOf(KvxEngine::fromHandle(handle)->linguistic().getReadingMode(mode, value));
 }
 
-uint32_t setMode(KVX_HANDLE handle, bool valid) {
+uint32_t setMode(KVX_HANDLE handle, ReadingMode mode, int32_t value) {
     if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
-    if (!valid) return failWith(KVXERR_INVALPARAM);
-    return notAvailable();
-}
-
-// getDictStatus needs both components.
-uint32_t dictionaryStatus(KVX_HANDLE handle) {
-    KvxEngine* engine = KvxEngine::fromHandle(handle);
-    if (!engine->linguistic().hasHandle() || !engine->waveform().hasHandle()) {
+    // Numeric values are judged with the component, under its lock; the others before the
+    // component is looked at.
+    int32_t property = 0;
+    if (mode != ReadingMode::kNumeric && !readingModeToProperty(mode, value, &property)) {
         return failWith(KVXERR_INVALPARAM);
     }
-    return notAvailable();
+    return statusOf(KvxEngine::fromHandle(handle)->linguistic().setReadingMode(mode, value));
+}
+
+// The notation converter's results: 0, -1 (bad argument or source), -2 (no memory).
+uint32_t notationStatus(int32_t result) {
+    switch (result) {
+        case 0:
+            return 0;
+        case KVXPHON_NOMEM:
+            return failWith(KVXERR_NOMEM);
+        case -1:
+            return failWith(KVXERR_INVALPARAM);
+        default:
+            return failWith(KVXERR_UNEXPECTED);
+    }
 }
 
 }  // namespace
@@ -83,33 +135,31 @@ KVX_API uint32_t KVX_CDECL KVX_convertToPhoneticStringA(KVX_HANDLE handle,
                                                         const KVX_TEXTBUFFERA* input,
                                                         KVX_TEXTBUFFERA* output,
                                                         uint32_t* consumed) {
-    return guarded([&]() -> uint32_t {
-        if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
-        return convert(handle, input, output, consumed);
-    });
+    return guarded([&] { return convert(handle, input, output, consumed, nullptr, 0); });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_convertToPhoneticStringW(KVX_HANDLE handle,
                                                         const KVX_TEXTBUFFERW* input,
                                                         KVX_TEXTBUFFERW* output,
                                                         uint32_t* consumed) {
-    return guarded([&] { return convertWide(handle, input, output, consumed, false, 0); });
+    return guarded([&] { return convertWide(handle, input, output, consumed, false, nullptr, 0); });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_PhonemeConvertA(KVX_HANDLE handle, const KVX_TEXTBUFFERA* input,
                                                KVX_TEXTBUFFERA* output, uint32_t* consumed,
-                                               KVX_DIVTEXTA** /*divided*/, uint32_t divideMode) {
+                                               KVX_DIVTEXTA** divided, uint32_t divideMode) {
     return guarded([&]() -> uint32_t {
         if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
         if (divideMode > KVXDIVMODE_MAX) return failWith(KVXERR_INVALPARAM);
-        return convert(handle, input, output, consumed);
+        return convert(handle, input, output, consumed, divided, divideMode);
     });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_PhonemeConvertW(KVX_HANDLE handle, const KVX_TEXTBUFFERW* input,
                                                KVX_TEXTBUFFERW* output, uint32_t* consumed,
-                                               KVX_DIVTEXTW** /*divided*/, uint32_t divideMode) {
-    return guarded([&] { return convertWide(handle, input, output, consumed, true, divideMode); });
+                                               KVX_DIVTEXTW** divided, uint32_t divideMode) {
+    return guarded(
+        [&] { return convertWide(handle, input, output, consumed, true, divided, divideMode); });
 }
 
 KVX_API void KVX_CDECL KVX_DividedTextFreeA(KVX_DIVTEXTA* list) {
@@ -121,61 +171,47 @@ KVX_API void KVX_CDECL KVX_DividedTextFreeW(KVX_DIVTEXTW* list) {
 }
 
 KVX_API uint32_t KVX_CDECL KVX_PhonemeConvVX2JEITA(const char* phonetic, char** jeita) {
-    return guarded([&]() -> uint32_t {
-        if (jeita != nullptr) *jeita = nullptr;
-        if (phonetic == nullptr || jeita == nullptr) return failWith(KVXERR_INVALPARAM);
-        return failWith(KVXERR_UNEXPECTED);  // the notation converter is not linked yet
-    });
+    return guarded([&] { return notationStatus(PhonemeConvVX2JEITA(phonetic, jeita)); });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_PhonemeConvJEITA2VX(const char* jeita, char** phonetic) {
-    return guarded([&]() -> uint32_t {
-        if (phonetic != nullptr) *phonetic = nullptr;
-        if (jeita == nullptr || phonetic == nullptr) return failWith(KVXERR_INVALPARAM);
-        return failWith(KVXERR_UNEXPECTED);  // the notation converter is not linked yet
-    });
+    return guarded([&] { return notationStatus(PhonemeConvJEITA2VX(jeita, phonetic)); });
 }
 
 KVX_API int32_t KVX_CDECL KVX_PhonemeConvFree(char* result) {
-    // Nothing can have been handed out yet; a null result is what the converter accepts.
-    return result == nullptr ? 0 : -1;
+    return PhonemeConvFree(result);
 }
 
 KVX_API uint32_t KVX_CDECL KVX_getNumericMode(KVX_HANDLE handle, int32_t* mode) {
-    return guarded([&] { return getMode(handle, mode); });
+    return guarded([&] { return getMode(handle, ReadingMode::kNumeric, mode); });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_getSignMode(KVX_HANDLE handle, int32_t* mode) {
-    return guarded([&] { return getMode(handle, mode); });
+    return guarded([&] { return getMode(handle, ReadingMode::kSign, mode); });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_getSeparateMode(KVX_HANDLE handle, int32_t* mode) {
-    return guarded([&] { return getMode(handle, mode); });
+    return guarded([&] { return getMode(handle, ReadingMode::kSeparate, mode); });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_getTextCommandMode(KVX_HANDLE handle, int32_t* mode) {
-    return guarded([&] { return getMode(handle, mode); });
+    return guarded([&] { return getMode(handle, ReadingMode::kTextCommand, mode); });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_setNumericMode(KVX_HANDLE handle, int32_t mode) {
-    // The value is checked with the component, under its lock.
-    (void)mode;
-    return guarded([&] { return setMode(handle, true); });
+    return guarded([&] { return setMode(handle, ReadingMode::kNumeric, mode); });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_setSignMode(KVX_HANDLE handle, int32_t mode) {
-    return guarded([&] { return setMode(handle, mode >= 0 && mode <= 2); });
+    return guarded([&] { return setMode(handle, ReadingMode::kSign, mode); });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_setSeparateMode(KVX_HANDLE handle, int32_t mode) {
-    return guarded([&] {
-        bool valid = mode >= 0 && mode < 512 && !((mode & 1) != 0 && (mode & 0x1FE) != 0);
-        return setMode(handle, valid);
-    });
+    return guarded([&] { return setMode(handle, ReadingMode::kSeparate, mode); });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_setTextCommandMode(KVX_HANDLE handle, int32_t mode) {
-    return guarded([&] { return setMode(handle, mode >= 0 && mode <= 2); });
+    return guarded([&] { return setMode(handle, ReadingMode::kTextCommand, mode); });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_getDictStatusA(KVX_HANDLE handle, KVX_DICSTATUSA* status,
@@ -183,7 +219,7 @@ KVX_API uint32_t KVX_CDECL KVX_getDictStatusA(KVX_HANDLE handle, KVX_DICSTATUSA*
     return guarded([&]() -> uint32_t {
         if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
         if (status == nullptr || size < KVX_DICSTATUS_SIZE) return failWith(KVXERR_INVALPARAM);
-        return dictionaryStatus(handle);
+        return statusOf(KvxEngine::fromHandle(handle)->getDictStatus(status));
     });
 }
 
@@ -191,7 +227,11 @@ KVX_API uint32_t KVX_CDECL KVX_getDictStatusW(KVX_HANDLE handle, KVX_DICSTATUSW*
     return guarded([&]() -> uint32_t {
         if (status == nullptr) return failWith(KVXERR_INVALPARAM);
         if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
-        return dictionaryStatus(handle);
+        std::memset(status, 0, sizeof *status);
+        KVX_DICSTATUSA narrow = {};
+        if (!KvxEngine::fromHandle(handle)->getDictStatus(&narrow)) return statusOf(false);
+        wideDictStatus(narrow, status);
+        return 0;
     });
 }
 
