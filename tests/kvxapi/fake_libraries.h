@@ -67,9 +67,12 @@ inline int32_t fakeWaveformSetProperty(SynthLibraryHandle, int32_t, int32_t) {
 inline const ComponentLibraries& fakeLibraries() {
     static const LinguisticLibrary linguistic = {&fakeLinguisticCreate, &fakeLinguisticDestroy,
                                                  &fakeLinguisticReset};
-    static WaveformLibrary waveform = {&fakeWaveformCreate, &fakeWaveformDestroy};
-    waveform.getProperty = &fakeWaveformGetProperty;
-    waveform.setProperty = &fakeWaveformSetProperty;
+    static const WaveformLibrary waveform = [] {
+        WaveformLibrary library = {&fakeWaveformCreate, &fakeWaveformDestroy};
+        library.getProperty = &fakeWaveformGetProperty;
+        library.setProperty = &fakeWaveformSetProperty;
+        return library;
+    }();
     static const ComponentLibraries libraries = {&linguistic, &waveform};
     return libraries;
 }
