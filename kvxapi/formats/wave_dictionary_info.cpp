@@ -8,7 +8,7 @@
 namespace kvx::api {
 namespace {
 
-constexpr DWORD kHeaderBytes = 256;
+constexpr DWORD kHeaderBytes = kWaveDictionaryHeaderBytes;
 constexpr uint8_t kIdentifier = 0x80;
 constexpr uint8_t kLittleEndianFlag = 0x80;
 
@@ -72,6 +72,11 @@ uint32_t readWaveDictionaryInfo(const char* path, KVX_WAVEDICINFO* info,
     if (path == nullptr || info == nullptr) return KVXERR_INVALPARAM;
     uint8_t header[kHeaderBytes];
     if (uint32_t error = readHeader(path, header)) return error;
+    return decodeWaveDictionaryHeader(header, info, pitchHz);
+}
+
+uint32_t decodeWaveDictionaryHeader(const uint8_t (&header)[kWaveDictionaryHeaderBytes],
+                                    KVX_WAVEDICINFO* info, uint16_t (*pitchHz)[kPitchLevels]) {
     if (header[kIdentifierAt] != kIdentifier) return KVXERR_WAVEDICFORMAT;
 
     const uint8_t flags = header[kFlagsAt];
