@@ -8,7 +8,7 @@ scripts/install-deps.sh
 jobs=$(nproc)
 
 echo "== release build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVX_BUILD_TESTS=ON >/dev/null
 ninja -C build
 ctest --test-dir build --output-on-failure -j "$jobs"
 for lib in kvxphon kvxlang kvxwave kvxapi; do
@@ -19,12 +19,12 @@ done
 
 echo "== address+undefined sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKVX_SANITIZE=address,undefined >/dev/null
+  -DKVX_SANITIZE=address,undefined -DKVX_BUILD_TESTS=ON >/dev/null
 ninja -C build-asan
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== thread sanitizer build (threaded tests)"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_SANITIZE=thread >/dev/null
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_SANITIZE=thread -DKVX_BUILD_TESTS=ON >/dev/null
 ninja -C build-tsan
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
 
