@@ -108,7 +108,9 @@ void setEveryVoiceSetting(KVX_HANDLE h) {
     ASSERT_EQ(KVX_ModeSet(h, 0), 0u);
 }
 
-// An engine with both components over a voice, in the given output format.
+// An engine with both components over a voice, in the given output format. The linguistic
+// library takes any readable file as its system dictionary for now; generation from a
+// phonetic string does not consult it.
 class BothComponents {
   public:
     BothComponents(const char* voice, const WAVEFORMATEX* format) : dictionary_("system") {
