@@ -44,6 +44,23 @@ class KvxLinguistic : public KvxObject {
     virtual bool analyze(const KVX_TEXTBUFFERA* input, KVX_TEXTBUFFERA* output, uint32_t* consumed,
                          uint32_t divideMode, KVX_DIVTEXTA** divided, HANDLE heap);
 
+    // Replaces the user dictionaries by `count` paths (at most 15). *statusOut receives the
+    // library's load-status bits (bit i+1: path i did not open); the call succeeds even when
+    // some or all failed, and the paths kept are those that opened, in the library's order.
+    virtual bool changeUserDic(uint32_t count, const char* const* paths, int32_t* statusOut);
+    // Word operations on a user dictionary: 1..15 names an open one, anything else is the
+    // address of a path. Word classes outside 0..16 fail with KVXERR_KIND.
+    virtual bool registWord(const char* dictionary, const KVX_WORDA* word);
+    virtual bool eraseWord(const char* dictionary, const KVX_WORDA* word);
+    // The matching words as a list on the process heap (null when none; released with
+    // KVX_freeWordListA) and their count.
+    virtual bool findWord(const char* dictionary, const KVX_WORDA* word, KVX_WORDLISTA** list,
+                          int32_t* count);
+    // The same on the handle's lexicon, which needs no user dictionary.
+    virtual bool lexiconAdd(const KVX_WORDA* word);
+    virtual bool lexiconDel(const KVX_WORDA* word);
+    virtual bool lexiconFind(const KVX_WORDA* word, KVX_WORDLISTA** list, int32_t* count);
+
     void close();
     // Resets the analysis state of the handle.
     bool reset();
@@ -73,6 +90,11 @@ class KvxLinguistic : public KvxObject {
     void closeLocked();
     bool analyzeLocked(const KVX_TEXTBUFFERA* input, KVX_TEXTBUFFERA* output, uint32_t* consumed,
                        uint32_t divideMode, KVX_DIVTEXTA** divided, HANDLE heap);
+    bool changeUserDicLocked(uint32_t count, const char* const* paths, int32_t* statusOut);
+    // One call of a word or lexicon function of the library with the word's record.
+    using WordCall = int32_t (*)(LNG2_HANDLE, Lng2WordRecord*);
+    bool wordCall(WordCall call, bool needsDictionaries, const char* dictionary,
+                  const KVX_WORDA* word, KVX_WORDLISTA** list, int32_t* count);
     bool readingModeLocked(ReadingMode mode, int32_t* value);
     bool setReadingModeLocked(ReadingMode mode, int32_t value);
 

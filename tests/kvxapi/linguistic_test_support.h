@@ -125,6 +125,36 @@ inline int32_t scriptedSetProperty(LNG2_HANDLE, int32_t id, int32_t value) {
     return 0;
 }
 
+// Paths containing "missing" do not open; the others take the next slots.
+inline int32_t scriptedChangeUserDic(LNG2_HANDLE, Lng2DictionarySet* set) {
+    set->failed = 0;
+    for (int i = 0; i < LNG2_USERDIC_MAX; ++i) {
+        const char* path = set->userPath[i];
+        if (path != nullptr && std::strstr(path, "missing") != nullptr) {
+            set->failed = static_cast<uint16_t>(set->failed | (1u << (i + 1)));
+        }
+    }
+    return 0;
+}
+// Two hits: a plain one, and one whose fields fill their records without a terminator and
+// whose class is outside the known ones.
+inline int32_t scriptedSearch(LNG2_HANDLE, Lng2WordRecord* word) {
+    auto* hits = static_cast<Lng2SearchHit*>(
+        HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, 2 * sizeof(Lng2SearchHit)));
+    std::strcpy(hits[0].surface, "\x8c\xea");  // 語
+    std::strcpy(hits[0].reading, "\x83\x53");  // ゴ
+    hits[0].wordClass = 3;
+    std::memset(hits[1].surface, 'S', sizeof hits[1].surface);
+    std::memset(hits[1].reading, 'R', sizeof hits[1].reading);
+    hits[1].wordClass = 40;
+    word->hits = hits;
+    word->hitCount = 2;
+    return 0;
+}
+inline int32_t scriptedWordResult(LNG2_HANDLE, Lng2WordRecord* word) {
+    return word->wordClass == 0 ? LNG2RET_KIND : 0;
+}
+
 inline const ComponentLibraries& scriptedLibraries() {
     static const LinguisticLibrary linguistic = [] {
         LinguisticLibrary l = {&scriptedCreate, &scriptedDestroy, &scriptedReset};
@@ -133,6 +163,12 @@ inline const ComponentLibraries& scriptedLibraries() {
         l.setProperty = &scriptedSetProperty;
         l.freeMem = &LNG2_freeMem;
         l.freeDivText = &LNG2_freeDivTextA;
+        l.changeUserDic = &scriptedChangeUserDic;
+        l.appendWord = &scriptedWordResult;
+        l.deleteWord = &scriptedWordResult;
+        l.searchWord = &scriptedSearch;
+        l.appendLexiconWord = &scriptedWordResult;
+        l.searchLexiconWord = &scriptedSearch;
         return l;
     }();
     static const ComponentLibraries libraries = {&linguistic, nullptr};
