@@ -25,7 +25,9 @@ ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "
 
 echo "== thread sanitizer build (threaded tests)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_SANITIZE=thread -DKVX_BUILD_TESTS=ON >/dev/null
-ninja -C build-tsan
+# Only the threaded test programs (and what they link) are built under TSan.
+threaded=$(ninja -C build-tsan -t targets all | sed -n 's/^\([a-z_]*_threaded_tests\): .*/\1/p' | grep -v '^cmake_' | sort -u)
+ninja -C build-tsan $threaded
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
 
 echo "== windows cross-build"
