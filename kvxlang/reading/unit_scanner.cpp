@@ -6,6 +6,30 @@
 
 namespace kvxlang {
 
+namespace {
+
+// The break rules in the order they are applied; each is on when its bit is selected.
+struct RuleDef {
+    uint8_t cls;
+    uint32_t bit;
+};
+constexpr RuleDef kRuleDefs[] = {
+    {kClassFullStop, kEndAfterFullStop},
+    {kClassIdeographicComma, kEndAfterIdeographicComma},
+    {kClassComma, kEndAfterComma},
+    {kClassPeriod, kEndAfterPeriod},
+    {kClassExclamation, kEndAfterExclamation},
+    {kClassQuestion, kEndAfterQuestion},
+    {kClassBoxDrawing, kEndAtBoxDrawing},
+};
+
+bool isAlnumClass(uint8_t c) {
+    c &= kClassMask;
+    return c == kClassDigit || c == kClassLatin;
+}
+
+}  // namespace
+
 bool UnitScanner::start(const char* text) {
     try {
         text_.assign(text != nullptr ? text : "");
@@ -15,13 +39,18 @@ bool UnitScanner::start(const char* text) {
         return false;
     }
     front_ = 0;
+    // Until the first configuration every byte counts as unclassified and nothing is marked.
+    configuredFront_ = 0;
+    computed_ = ready_ = text_.size();
+    for (RuleScan& rule : rules_) rule = RuleScan{};
+    for (RuleScan& rule : rules_) rule.finished = true;
     return true;
 }
 
 void UnitScanner::release() {
     std::string().swap(text_);
     std::vector<uint8_t>().swap(classes_);
-    front_ = 0;
+    front_ = configuredFront_ = computed_ = ready_ = 0;
 }
 
 size_t UnitScanner::charWidth(size_t pos) const {
@@ -29,85 +58,147 @@ size_t UnitScanner::charWidth(size_t pos) const {
 }
 
 size_t UnitScanner::previousCharStart(size_t pos) const {
-    // pos > front_; a trail byte belongs to the character one byte earlier.
+    // pos > configuredFront_; a trail byte belongs to the character one byte earlier.
     size_t prev = pos - 1;
-    if ((classes_[prev] & kClassMask) == kClassTrailByte && prev > front_) --prev;
+    if ((classes_[prev] & kClassMask) == kClassTrailByte && prev > configuredFront_) --prev;
     return prev;
 }
 
 void UnitScanner::configure(bool tagsOn, uint32_t unitEnds, int mode) {
     tagsOn_ = tagsOn;  // in-text tags are kept whole once the tag reader marks them
-    const size_t end = text_.size();
-    classifyText(reinterpret_cast<const uint8_t*>(text_.data()) + front_, end - front_,
-                 classes_.data() + front_);
-
-    const uint32_t rules = unitEnds != 0 ? unitEnds : kDefaultUnitEnds;
-    const bool firstOnly = mode == 1 || mode == 2;
-    if (rules & kEndAfterFullStop) markRuns(kClassFullStop, kEndAfterFullStop, firstOnly);
-    if (rules & kEndAfterIdeographicComma) {
-        markRuns(kClassIdeographicComma, kEndAfterIdeographicComma, firstOnly);
+    const uint32_t selected = unitEnds != 0 ? unitEnds : kDefaultUnitEnds;
+    firstOnly_ = mode == 1 || mode == 2;
+    configuredFront_ = computed_ = ready_ = front_;
+    for (size_t i = 0; i < kRuleCount; ++i) {
+        rules_[i] = RuleScan{};
+        rules_[i].cls = kRuleDefs[i].cls;
+        rules_[i].bit = kRuleDefs[i].bit;
+        rules_[i].pos = front_;
+        rules_[i].finished = (selected & kRuleDefs[i].bit) == 0;
     }
-    if (rules & kEndAfterComma) markRuns(kClassComma, kEndAfterComma, firstOnly);
-    if (rules & kEndAfterPeriod) markRuns(kClassPeriod, kEndAfterPeriod, firstOnly);
-    if (rules & kEndAfterExclamation) markRuns(kClassExclamation, kEndAfterExclamation, firstOnly);
-    if (rules & kEndAfterQuestion) markRuns(kClassQuestion, kEndAfterQuestion, firstOnly);
-    if (rules & kEndAtBoxDrawing) markBoxDrawing(firstOnly);
+    if (front_ >= text_.size()) extendWindow(text_.size());
 }
 
-// Marks the character after each run of `cls`, so that a run of punctuation stays with the
-// unit it ends.
-void UnitScanner::markRuns(uint8_t cls, uint32_t ruleBit, bool firstOnly) {
+// Grows the window until the marks at `pos` are final. The window at least doubles each time,
+// so one configuration costs time proportional to the text its units cover.
+void UnitScanner::ensureReady(size_t pos) {
+    while (pos >= ready_ && computed_ < text_.size()) {
+        const size_t size = computed_ - configuredFront_;
+        extendWindow(computed_ + (size > windowStep_ ? size : windowStep_));
+    }
+}
+
+// Classifies whole characters from the window's end to at least `target` (or the end of the
+// text), then lets every break rule run as far as the classes allow it to decide.
+void UnitScanner::extendWindow(size_t target) {
     const size_t end = text_.size();
-    size_t pos = front_;
-    while (pos < end) {
-        if ((classes_[pos] & kClassMask) != cls) {
-            pos += charWidth(pos);
-            continue;
+    const auto* text = reinterpret_cast<const uint8_t*>(text_.data());
+    size_t i = computed_;
+    while (i < target && i < end) {
+        const uint8_t lead = text[i];
+        const uint8_t next = text[i + 1];  // the terminator at most
+        if (startsTwoByteChar(lead, next)) {
+            classes_[i] = classOfTwoByte(static_cast<uint16_t>(lead << 8 | next));
+            classes_[i + 1] = kClassTrailByte;
+            i += 2;
+        } else {
+            classes_[i] = classOfSingleByte(lead);
+            i += 1;
         }
-        const size_t runStart = pos;
-        while (pos < end && (classes_[pos] & kClassMask) == cls) pos += charWidth(pos);
-        const size_t runEnd = pos;  // first byte after the run
-        if (ruleBit == kEndAfterComma && isThousandsSeparator(runStart, runEnd)) continue;
-        if (ruleBit == kEndAfterPeriod && isInnerPeriod(runStart, runEnd)) continue;
-        classes_[runEnd] |= kBreakMark;
-        if (firstOnly) return;
+    }
+    computed_ = i;
+    classes_[i] = kClassNone;  // the terminator, or a stand-in until the next extension
+
+    size_t ready = end;
+    for (RuleScan& rule : rules_) {
+        if (rule.bit == kEndAtBoxDrawing) {
+            advanceBoxDrawing(rule);
+        } else {
+            advanceRule(rule);
+        }
+        if (!rule.finished && rule.pos < ready) ready = rule.pos;
+    }
+    ready_ = ready < computed_ ? ready : computed_;
+}
+
+// Marks the character after each run of the rule's class, so that a run of punctuation stays
+// with the unit it ends. A run reaching the window's end, or whose exception needs characters
+// beyond it, waits for the next extension.
+void UnitScanner::advanceRule(RuleScan& rule) {
+    const size_t limit = computed_;
+    const bool atEnd = limit == text_.size();
+    while (!rule.finished) {
+        if (!rule.inRun) {
+            while (rule.pos < limit && (classes_[rule.pos] & kClassMask) != rule.cls) {
+                rule.pos += charWidth(rule.pos);
+            }
+            if (rule.pos >= limit) return;
+            rule.runStart = rule.pos;
+            rule.inRun = true;
+        }
+        while (rule.pos < limit && (classes_[rule.pos] & kClassMask) == rule.cls) {
+            rule.pos += charWidth(rule.pos);
+        }
+        if (rule.pos >= limit && !atEnd) return;
+        Decision decision = Decision::kMark;
+        if (rule.bit == kEndAfterComma) decision = thousandsSeparator(rule.runStart, rule.pos);
+        if (rule.bit == kEndAfterPeriod) decision = innerPeriod(rule.runStart, rule.pos);
+        if (decision == Decision::kUndecided) return;
+        rule.inRun = false;
+        if (decision == Decision::kSkip) continue;
+        classes_[rule.pos] |= kBreakMark;
+        if (firstOnly_) rule.finished = true;
     }
 }
 
-// A lone comma after a digit that is followed by exactly three digits and then a non-digit.
-bool UnitScanner::isThousandsSeparator(size_t runStart, size_t runEnd) const {
-    if (runEnd - runStart != charWidth(runStart) || runStart == front_) return false;
-    if ((classes_[previousCharStart(runStart)] & kClassMask) != kClassDigit) return false;
+// A lone comma after a digit that is followed by exactly three digits and then a non-digit is
+// a thousands separator and ends no unit.
+UnitScanner::Decision UnitScanner::thousandsSeparator(size_t runStart, size_t runEnd) const {
+    if (runEnd - runStart != charWidth(runStart) || runStart == configuredFront_) {
+        return Decision::kMark;
+    }
+    if ((classes_[previousCharStart(runStart)] & kClassMask) != kClassDigit) {
+        return Decision::kMark;
+    }
     size_t pos = runEnd;
     for (int digits = 0; digits < 3; ++digits) {
-        if (pos >= text_.size() || (classes_[pos] & kClassMask) != kClassDigit) return false;
+        if (unknown(pos)) return Decision::kUndecided;
+        if (pos >= text_.size() || (classes_[pos] & kClassMask) != kClassDigit) {
+            return Decision::kMark;
+        }
         pos += charWidth(pos);
     }
-    return pos >= text_.size() || (classes_[pos] & kClassMask) != kClassDigit;
+    if (unknown(pos)) return Decision::kUndecided;
+    const bool separator = pos >= text_.size() || (classes_[pos] & kClassMask) != kClassDigit;
+    return separator ? Decision::kSkip : Decision::kMark;
 }
 
-// A lone period between digits or Latin letters: a decimal point, a dot in a name or address.
-bool UnitScanner::isInnerPeriod(size_t runStart, size_t runEnd) const {
-    if (runEnd - runStart != charWidth(runStart) || runStart == front_) return false;
-    auto isAlnum = [](uint8_t c) {
-        c &= kClassMask;
-        return c == kClassDigit || c == kClassLatin;
-    };
-    return isAlnum(classes_[previousCharStart(runStart)]) && runEnd < text_.size() &&
-           isAlnum(classes_[runEnd]);
+// A lone period between digits or Latin letters is a decimal point or a dot in a name or
+// address and ends no unit.
+UnitScanner::Decision UnitScanner::innerPeriod(size_t runStart, size_t runEnd) const {
+    if (runEnd - runStart != charWidth(runStart) || runStart == configuredFront_) {
+        return Decision::kMark;
+    }
+    if (!isAlnumClass(classes_[previousCharStart(runStart)]) || runEnd >= text_.size()) {
+        return Decision::kMark;
+    }
+    if (unknown(runEnd)) return Decision::kUndecided;
+    return isAlnumClass(classes_[runEnd]) ? Decision::kSkip : Decision::kMark;
 }
 
 // A box-drawing character followed by a character of another class starts a unit itself.
-void UnitScanner::markBoxDrawing(bool firstOnly) {
+void UnitScanner::advanceBoxDrawing(RuleScan& rule) {
     const size_t end = text_.size();
-    for (size_t pos = front_; pos < end;) {
-        const size_t next = pos + charWidth(pos);
-        if ((classes_[pos] & kClassMask) == kClassBoxDrawing && next < end &&
-            (classes_[next] & kClassMask) != kClassBoxDrawing) {
-            classes_[pos] |= kBreakMark;
-            if (firstOnly) return;
+    while (!rule.finished && rule.pos < computed_) {
+        const size_t next = rule.pos + charWidth(rule.pos);
+        if ((classes_[rule.pos] & kClassMask) == kClassBoxDrawing && next < end) {
+            if (unknown(next)) return;
+            if ((classes_[next] & kClassMask) != kClassBoxDrawing) {
+                classes_[rule.pos] |= kBreakMark;
+                if (firstOnly_) rule.finished = true;
+            }
         }
-        pos = next;
+        rule.pos = next;
     }
 }
 
@@ -118,9 +209,12 @@ UnitExtent UnitScanner::nextUnit() {
         unit.terminated = true;
         return unit;
     }
+    ensureReady(front_);
     size_t pos = front_ + charWidth(front_);
     uint32_t chars = 1;
-    while (pos < end && chars < kMaxUnitChars && !(classes_[pos] & kBreakMark)) {
+    while (pos < end) {
+        ensureReady(pos);
+        if (chars >= kMaxUnitChars || (classes_[pos] & kBreakMark)) break;
         pos += charWidth(pos);
         ++chars;
     }
