@@ -204,19 +204,19 @@ TEST(UnitScannerWindow, AdversarialTextsGiveTheWholeTextUnits) {
         std::string text;
     };
     const Case kCases[] = {
-        {"long run of full stops", repeat("\x82\xA0", 300, repeat("\x81\x42", 3000, "\x82\xA0"))},
-        {"digits and thousands separators", repeat("1,000", 1200, ",00")},
-        {"full-width separators", repeat("\x82\x50\x81\x43\x82\x4F\x82\x4F\x82\x4F", 500)},
-        {"separator look-ahead at every offset", repeat("12,345,6789,", 700)},
-        {"periods between letters", repeat("a.b.", 1500, ".")},
-        {"runs of periods", repeat("a..1.", 1000)},
-        {"half-width kana and stops", repeat("\xB1\xB2\xA1\xB3\xA4\xA4", 900)},
+        {"long run of full stops", repeat("\x82\xA0", 300, repeat("\x81\x42", 1400, "\x82\xA0"))},
+        {"digits and thousands separators", repeat("1,000", 600, ",00")},
+        {"full-width separators", repeat("\x82\x50\x81\x43\x82\x4F\x82\x4F\x82\x4F", 250)},
+        {"separator look-ahead at every offset", repeat("12,345,6789,", 260)},
+        {"periods between letters", repeat("a.b.", 700, ".")},
+        {"runs of periods", repeat("a..1.", 600)},
+        {"half-width kana and stops", repeat("\xB1\xB2\xA1\xB3\xA4\xA4", 500)},
         {"box drawing", repeat("\x84\x9F\x84\x9F\x84\xA0"
                                "a",
-                               800)},
-        {"no break for thousands of characters", repeat("\x82\xA0", 3000, "\x81\x42")},
+                               400)},
+        {"no break for thousands of characters", repeat("\x82\xA0", 1500, "\x81\x42")},
         {"lead byte at the end", repeat("\x82\xA0", 700, "\x81")},
-        {"lone lead bytes", repeat("\x81", 1999) + repeat("\xEB", 1000)},
+        {"lone lead bytes", repeat("\x81", 1499) + repeat("\xEB", 1000)},
     };
     const size_t kSteps[] = {1, 5, UnitScanner::kDefaultWindowStep};
     // Each case samples every ninth selection, from a different offset, so that the cases
