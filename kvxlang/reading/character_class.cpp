@@ -66,9 +66,10 @@ uint8_t classOfTwoByte(uint16_t code) {
     }
 }
 
-void classifyText(const uint8_t* text, size_t length, uint8_t* classes) {
-    size_t i = 0;
-    while (i < length) {
+size_t classifyRange(const uint8_t* text, size_t from, size_t target, size_t length,
+                     uint8_t* classes) {
+    size_t i = from;
+    while (i < target && i < length) {
         const uint8_t lead = text[i];
         const uint8_t next = text[i + 1];  // the terminator at most
         if (startsTwoByteChar(lead, next)) {
@@ -80,7 +81,11 @@ void classifyText(const uint8_t* text, size_t length, uint8_t* classes) {
             i += 1;
         }
     }
-    classes[length] = kClassNone;
+    return i;
+}
+
+void classifyText(const uint8_t* text, size_t length, uint8_t* classes) {
+    classes[classifyRange(text, 0, length, length, classes)] = kClassNone;
 }
 
 }  // namespace kvxlang

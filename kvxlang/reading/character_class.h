@@ -40,4 +40,10 @@ uint8_t classOfTwoByte(uint16_t code);
 // clear) and kClassNone into classes[length]. text[length] must be the terminator.
 void classifyText(const uint8_t* text, size_t length, uint8_t* classes);
 
+// Classifies whole characters from `from` until at least `target` or `length`, whichever
+// comes first; returns the position reached (a character is never split, so it may pass
+// target by one byte). text[length] must be the terminator.
+size_t classifyRange(const uint8_t* text, size_t from, size_t target, size_t length,
+                     uint8_t* classes);
+
 }  // namespace kvxlang

@@ -93,19 +93,7 @@ void UnitScanner::ensureReady(size_t pos) {
 void UnitScanner::extendWindow(size_t target) {
     const size_t end = text_.size();
     const auto* text = reinterpret_cast<const uint8_t*>(text_.data());
-    size_t i = computed_;
-    while (i < target && i < end) {
-        const uint8_t lead = text[i];
-        const uint8_t next = text[i + 1];  // the terminator at most
-        if (startsTwoByteChar(lead, next)) {
-            classes_[i] = classOfTwoByte(static_cast<uint16_t>(lead << 8 | next));
-            classes_[i + 1] = kClassTrailByte;
-            i += 2;
-        } else {
-            classes_[i] = classOfSingleByte(lead);
-            i += 1;
-        }
-    }
+    const size_t i = classifyRange(text, computed_, target, end, classes_.data());
     computed_ = i;
     classes_[i] = kClassNone;  // the terminator, or a stand-in until the next extension
 
