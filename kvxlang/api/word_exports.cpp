@@ -27,12 +27,9 @@ int32_t resolveDictionary(Lng2Handle& handle, const char* member, bool createWhe
     return openUserDictionary(member, createWhenMissing, out);
 }
 
-// The dictionary operation proper runs under the dictionary's exclusive cross-process lock
-// once the user dictionary layer is in place; until then no word can be stored, so nothing
-// is found and nothing can be written.
-int32_t runWordOperation(const DictionaryRef& dictionary, WordOperation operation,
-                         Lng2WordRecord& word) {
-    (void)dictionary;
+// What a word operation answers while no word can be stored: nothing is found and nothing
+// can be written.
+int32_t operateOnEmptyWordList(WordOperation operation, Lng2WordRecord& word) {
     switch (operation) {
         case WordOperation::kAppend:
             return LNG2RET_WRITEFILE;
@@ -44,6 +41,14 @@ int32_t runWordOperation(const DictionaryRef& dictionary, WordOperation operatio
             return 0;
     }
     return LNG2RET_INVALPARAM;
+}
+
+// The dictionary operation proper runs under the dictionary's exclusive cross-process lock
+// once the user dictionary layer is in place; until then no word can be stored.
+int32_t runWordOperation(const DictionaryRef& dictionary, WordOperation operation,
+                         Lng2WordRecord& word) {
+    (void)dictionary;
+    return operateOnEmptyWordList(operation, word);
 }
 
 int32_t userWord(Lng2Handle& handle, Lng2WordRecord& word, WordOperation operation) {
@@ -58,17 +63,7 @@ int32_t userWord(Lng2Handle& handle, Lng2WordRecord& word, WordOperation operati
 // the user dictionary layer; until then it holds no words.
 int32_t lexiconWord(Lng2Handle& handle, Lng2LexiconRecord& word, WordOperation operation) {
     HandleLockGuard guard(handle.lock);
-    switch (operation) {
-        case WordOperation::kAppend:
-            return LNG2RET_WRITEFILE;
-        case WordOperation::kDelete:
-            return LNG2RET_NOTFOUND;
-        case WordOperation::kSearch:
-            word.hitCount = 0;
-            word.hits = nullptr;
-            return 0;
-    }
-    return LNG2RET_INVALPARAM;
+    return operateOnEmptyWordList(operation, word);
 }
 
 int32_t userWordA(LNG2_HANDLE handle, Lng2WordRecord* word, WordOperation operation) {
