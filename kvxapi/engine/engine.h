@@ -45,9 +45,11 @@ class KvxEngine : public KvxThread {
     bool terminate();
 
     // Control of the worker. reset and stop hand the worker's work back in two phases
-    // (abandon, then re-arm) bounded by the hand-over timeout; pause suspends the worker
-    // outside the component locks, restart resumes it. All but reset in mode 0 fail with
-    // KVXERR_INVALHANDLE there; on the worker thread they fail with KVXERR_BUSY.
+    // (abandon, then re-arm) bounded by the hand-over timeout, handing every lent buffer
+    // back with KVXERR_RESET or KVXERR_STOPPED; reset also resets both components. pause
+    // suspends the worker outside the component and queue locks, restart resumes it. All
+    // but reset fail with KVXERR_INVALHANDLE in mode 0; on the worker thread they fail with
+    // KVXERR_BUSY.
     bool reset();
     bool stop();
     bool pause();

@@ -9,8 +9,6 @@ bool KvxEngine::queueItem(uint32_t itemId, int32_t reserved, const KVX_TEXTBUFFE
     bool ok = true;
     if (notifyMode_ == KVXMODE_SYNC) {
         ok = fail(KVXERR_INVALHANDLE);
-    } else if (textQueue_.count() >= KvxQueue::kUnlimited) {
-        ok = fail(KVXERR_QUEUEFULL);
     } else if (!waveform_.hasHandle()) {
         ok = fail(KVXERR_INVALHANDLE);
     } else if ((text->kind & KVXKIND_TEXT) != 0 &&
@@ -20,7 +18,8 @@ bool KvxEngine::queueItem(uint32_t itemId, int32_t reserved, const KVX_TEXTBUFFE
     if (ok) {
         TextItemPtr item = makeItem(itemId, reserved, text, workHeap_.heap());
         ok = item != nullptr;
-        // The queue holds the item from here; it is destroyed by whoever takes it off.
+        // The queue holds the item from here (a full queue is KVXERR_QUEUEFULL); it is
+        // destroyed by whoever takes it off.
         if (ok && (ok = textQueue_.push(item.get()))) item.release();
     }
     releaseApiLock();

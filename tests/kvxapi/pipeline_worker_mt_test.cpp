@@ -146,6 +146,9 @@ TEST_F(Pipeline, QueueingArgumentsAreChecked) {
     KVX_TEXTBUFFERW shortWide = {const_cast<KVX_WCHAR*>(u"a"), 1, KVXATTR_HEAD,
                                  KVXSRC_MEMORY | KVXKIND_PHONETIC};
     EXPECT_EQ(KVX_addTextBufferW(handle_, 1, &shortWide), KVXERR_NOMEM);
+    KVX_TEXTBUFFERW wide = {const_cast<KVX_WCHAR*>(u"＃４９，"), 8, KVXATTR_TAIL,
+                            KVXSRC_MEMORY | KVXKIND_PHONETIC};
+    EXPECT_EQ(KVX_addTextBufferW(handle_, 1, &wide), 0u);
 
     // Buffers: null, empty or smaller than one 16-bit sample; at most 64 lent.
     BufferPool pool(KVX_WAVEBUFFER_MAX + 1, 2);
@@ -271,6 +274,34 @@ TEST_F(Pipeline, TextSplitInsideAWordIsAnalysedWhole) {
         {KVXNOTIFY_TEXTDONE, 5, 0},
     };
     EXPECT_EQ(events, expected);
+}
+
+TEST_F(Pipeline, LinkedLibrariesFinishTextItemsInOrder) {
+    KVX_CREATEPARAMA param = {};
+    param.components = KVXCOMP_ALL;
+    param.systemDictionary = dictionary_.path();
+    param.waveDictionary = voice_.path();
+    param.notifyMode = KVXMODE_CALLBACK;
+    param.notifyTarget.callback = &hearNotification;
+    ASSERT_EQ(KVX_createA(&handle_, &param), 0u);
+    host_.relend = true;
+    BufferPool pool(2, 4096);
+    ASSERT_TRUE(pool.lendAll(handle_));
+    const std::string text = sjis("あいう。かき");
+    KVX_TEXTBUFFERA narrow = textRecord(text, KVXATTR_HEAD | KVXATTR_TAIL);
+    std::u16string wide = u"さしす。せそ";
+    KVX_TEXTBUFFERW wideRecord = {reinterpret_cast<KVX_WCHAR*>(&wide[0]),
+                                  static_cast<uint32_t>(2 * wide.size()), KVXATTR_TAIL,
+                                  KVXSRC_MEMORY | KVXKIND_TEXT};
+    ASSERT_EQ(KVX_addTextBufferA(handle_, 31, &narrow), 0u);
+    ASSERT_EQ(KVX_addTextBufferW(handle_, 32, &wideRecord), 0u);
+    ASSERT_TRUE(host_.waitForCount(KVXNOTIFY_TEXTDONE, 2));
+    std::vector<uint32_t> done;
+    for (const Heard& h : host_.heard()) {
+        EXPECT_NE(h.code, KVXNOTIFY_ERROR);
+        if (h.code == KVXNOTIFY_TEXTDONE) done.push_back(static_cast<uint32_t>(h.param));
+    }
+    EXPECT_EQ(done, (std::vector<uint32_t>{31, 32}));
 }
 
 TEST_F(Pipeline, ResetAndStopHandBackBuffersAndAbandonTheItem) {
@@ -458,6 +489,12 @@ TEST(HandOver, AnswerAfterATimeoutIsNotTakenForTheNextHandOver) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(held->entered.load(), 2);
+    // While the request is pending, queueing is refused with its code.
+    KVX_WAVEBUFFER buffer = {};
+    char storage[16];
+    buffer.data = storage;
+    buffer.size = sizeof(storage);
+    EXPECT_EQ(KVX_addWaveBuffer(handle, &buffer), KVXERR_RESET);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(fakeState().linguisticResets.load(), resets);  // the worker still holds its work
     held->letGo();
