@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -65,6 +66,13 @@ class Pipeline : public ::testing::Test {
         return last == 0 ? audio : std::vector<uint8_t>();
     }
 
+    // Buffers that live until the engine is deleted, since it may still hold them.
+    BufferPool& lend(size_t count, uint32_t size) {
+        pools_.push_back(std::make_unique<BufferPool>(count, size));
+        return *pools_.back();
+    }
+
+    std::vector<std::unique_ptr<BufferPool>> pools_;
     VoiceFile voice_;
     TemporaryFile dictionary_;
     RecordingHost host_;
@@ -81,7 +89,7 @@ TEST_F(Pipeline, SpeaksAPhoneticStringAsSynchronousGenerationDoes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(RecordingHost::countOf(host_.heard(), KVXNOTIFY_WAVEBUFFER), 0u);
 
-    BufferPool pool(4, 4096);
+    BufferPool& pool = lend(4, 4096);
     ASSERT_TRUE(pool.lendAll(handle_));
     ASSERT_TRUE(host_.waitForCount(KVXNOTIFY_TEXTDONE, 1));
     const std::vector<Heard> heard = host_.heard();
@@ -151,7 +159,7 @@ TEST_F(Pipeline, QueueingArgumentsAreChecked) {
     EXPECT_EQ(KVX_addTextBufferW(handle_, 1, &wide), 0u);
 
     // Buffers: null, empty or smaller than one 16-bit sample; at most 64 lent.
-    BufferPool pool(KVX_WAVEBUFFER_MAX + 1, 2);
+    BufferPool& pool = lend(KVX_WAVEBUFFER_MAX + 1, 2);
     KVX_WAVEBUFFER tooSmall = *pool.at(0);
     tooSmall.size = 1;
     KVX_WAVEBUFFER noData = *pool.at(0);
@@ -180,7 +188,7 @@ TEST_F(Pipeline, EngineWithoutWorkerQueuesNothing) {
     ASSERT_EQ(create(KVXCOMP_ALL, KVXMODE_SYNC), 0u);
     const std::string sound = sjis("＃４９，");
     KVX_TEXTBUFFERA phonetic = phoneticRecord(sound);
-    BufferPool pool(1, 64);
+    BufferPool& pool = lend(1, 64);
     EXPECT_EQ(KVX_addHamekomiBuffer(handle_, 1, 0, &phonetic), KVXERR_INVALHANDLE);
     EXPECT_EQ(KVX_addWaveBuffer(handle_, pool.at(0)), KVXERR_INVALHANDLE);
     EXPECT_EQ(KVX_stop(handle_), KVXERR_INVALHANDLE);
@@ -205,7 +213,7 @@ TEST_F(Pipeline, EmptyItemsAreDoneAtOnceAndOddBuffersGetWholeSamples) {
     const std::string sound = sjis("＃４９，");
     KVX_TEXTBUFFERA record = phoneticRecord(sound);
     ASSERT_EQ(KVX_addHamekomiBuffer(handle_, 4, 0, &record), 0u);
-    BufferPool pool(2, 7);
+    BufferPool& pool = lend(2, 7);
     ASSERT_TRUE(pool.lendAll(handle_));
     ASSERT_TRUE(host_.waitForCount(KVXNOTIFY_TEXTDONE, 2));
     std::vector<Heard> heard = host_.heard();
@@ -235,7 +243,7 @@ TEST_F(Pipeline, TextSplitInsideAWordIsAnalysedWhole) {
     for (uint32_t i = 0; i < 3; ++i) ASSERT_EQ(KVX_addTextBufferA(handle_, i + 1, &records[i]), 0u);
     ASSERT_EQ(KVX_addTextBufferA(handle_, 4, &loneText), 0u);
     ASSERT_EQ(KVX_addHamekomiBuffer(handle_, 5, 0, &phonetic), 0u);
-    BufferPool pool(3, 4096);
+    BufferPool& pool = lend(3, 4096);
     ASSERT_TRUE(pool.lendAll(handle_));
     ASSERT_EQ(KVX_restart(handle_), 0u);
     ASSERT_TRUE(host_.waitForCount(KVXNOTIFY_TEXTDONE, 5));
@@ -285,7 +293,7 @@ TEST_F(Pipeline, LinkedLibrariesFinishTextItemsInOrder) {
     param.notifyTarget.callback = &hearNotification;
     ASSERT_EQ(KVX_createA(&handle_, &param), 0u);
     host_.relend = true;
-    BufferPool pool(2, 4096);
+    BufferPool& pool = lend(2, 4096);
     ASSERT_TRUE(pool.lendAll(handle_));
     const std::string text = sjis("あいう。かき");
     KVX_TEXTBUFFERA narrow = textRecord(text, KVXATTR_HEAD | KVXATTR_TAIL);
@@ -328,7 +336,7 @@ TEST_F(Pipeline, ResetAndStopHandBackBuffersAndAbandonTheItem) {
         const std::string sound = sjis("＃４９，＃４９，");
         KVX_TEXTBUFFERA record = phoneticRecord(sound);
         ASSERT_EQ(KVX_addHamekomiBuffer(handle_, 11, 0, &record), 0u);
-        BufferPool first(1, 4096);
+        BufferPool& first = lend(1, 4096);
         size_t before = host_.heard().size();
         ASSERT_TRUE(first.lendAll(handle_));
         ASSERT_TRUE(host_.waitFor([&](const std::vector<Heard>& heard) {
@@ -338,7 +346,7 @@ TEST_F(Pipeline, ResetAndStopHandBackBuffersAndAbandonTheItem) {
         ASSERT_TRUE(host_.waitForCount(c.done, 1));
 
         // Idle, with buffers lent: they come back with the request's code.
-        BufferPool idle(3, 4096);
+        BufferPool& idle = lend(3, 4096);
         ASSERT_TRUE(idle.lendAll(handle_));
         before = host_.heard().size();
         ASSERT_EQ(c.control(handle_), 0u);
@@ -361,7 +369,7 @@ TEST_F(Pipeline, ResetAndStopHandBackBuffersAndAbandonTheItem) {
         ASSERT_EQ(KVX_setVolume(handle_, volume), 0u);
         // The worker speaks again afterwards.
         host_.relend = true;
-        BufferPool again(2, 4096);
+        BufferPool& again = lend(2, 4096);
         ASSERT_EQ(KVX_addHamekomiBuffer(handle_, 12, 0, &record), 0u);
         ASSERT_TRUE(again.lendAll(handle_));
         ASSERT_TRUE(host_.waitForCount(KVXNOTIFY_TEXTDONE, 1));
@@ -384,7 +392,7 @@ TEST_F(Pipeline, MessageModePostsBuffersAndTextDone) {
     const std::string sound = sjis("＃４９，");
     KVX_TEXTBUFFERA record = phoneticRecord(sound);
     ASSERT_EQ(KVX_addHamekomiBuffer(handle_, 21, 0, &record), 0u);
-    BufferPool pool(4, 4096);
+    BufferPool& pool = lend(4, 4096);
     ASSERT_TRUE(pool.lendAll(handle_));
     std::vector<uint8_t> audio;
     bool done = false;
@@ -415,7 +423,7 @@ TEST_F(Pipeline, MessageModePostsBuffersAndTextDone) {
 
 TEST_F(Pipeline, DeleteHandsBackLentBuffersAndThenIsSilent) {
     ASSERT_EQ(create(KVXCOMP_WAVEFORM), 0u);
-    BufferPool pool(3, 4096);
+    BufferPool& pool = lend(3, 4096);
     ASSERT_TRUE(pool.lendAll(handle_));
     ASSERT_EQ(KVX_delete(handle_), 0u);
     handle_ = nullptr;
