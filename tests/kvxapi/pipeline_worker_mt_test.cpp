@@ -217,6 +217,13 @@ TEST_F(Pipeline, EmptyItemsAreDoneAtOnceAndOddBuffersGetWholeSamples) {
     ASSERT_TRUE(pool.lendAll(handle_));
     ASSERT_TRUE(host_.waitForCount(KVXNOTIFY_TEXTDONE, 2));
     std::vector<Heard> heard = host_.heard();
+    // An empty phonetic string in memory stands in the queue as a single NUL, and is done
+    // like any other item.
+    KVX_TEXTBUFFERA empty = phoneticRecord("");
+    ASSERT_EQ(KVX_addHamekomiBuffer(handle_, 5, 0, &empty), 0u);
+    ASSERT_TRUE(host_.waitForCount(KVXNOTIFY_TEXTDONE, 3));
+    EXPECT_EQ(host_.heard().back().param, 5u);
+    EXPECT_EQ(RecordingHost::countOf(host_.heard(), KVXNOTIFY_ERROR), 0u);
     for (const Heard& h : heard) {
         if (h.code == KVXNOTIFY_WAVEBUFFER) {
             ASSERT_LE(h.buffer.written, 6u);
