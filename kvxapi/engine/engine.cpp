@@ -1,12 +1,11 @@
 #include "kvxapi/engine/engine.h"
 
+#include <chrono>
+
 #include "kvxapi/framework/last_error.h"
 
 namespace kvx::api {
 namespace {
-
-// Input of every kind, for the worker's message wait.
-constexpr DWORD kAllInput = QS_ALLEVENTS;
 
 bool isNullTarget(uint32_t mode, const KVX_NOTIFYTARGET& target) {
     return (mode & KVXMODE_CALLBACK) != 0 ? target.callback == nullptr : target.window == nullptr;
@@ -26,9 +25,13 @@ KvxEngine::~KvxEngine() {
 }
 
 bool KvxEngine::createObjects() {
-    return workHeap_.create(0, 0, 0) && gate_.create(true, false) &&
-           acknowledge_.create(false, false) && quitRequest_.create(true, false) &&
-           resetRequest_.create(true, false) && stopRequest_.create(true, false);
+    if (!workHeap_.create(0, 0, 0) || !gate_.create(true, false) ||
+        !acknowledge_.create(false, false) || !quitRequest_.create(true, false) ||
+        !resetRequest_.create(true, false) || !stopRequest_.create(true, false)) {
+        return false;
+    }
+    window_.clear();
+    return textQueue_.initialize(0) && waveQueue_.initialize(KVX_WAVEBUFFER_MAX);
 }
 
 bool KvxEngine::initialize(KVX_CREATEPARAMA* param) {
@@ -83,6 +86,14 @@ bool KvxEngine::initialize(KVX_CREATEPARAMA* param) {
             ok = fail(KVXERR_INVALPARAM);
         }
     }
+    if (ok && waveform_.hasHandle()) {
+        WAVEFORMATEX* format = nullptr;
+        ok = waveform_.getWaveFormat(&format);
+        if (ok) {
+            blockAlign_ = format->nBlockAlign != 0 ? format->nBlockAlign : 1;
+            HeapFree(GetProcessHeap(), 0, format);
+        }
+    }
     if (ok) {
         initialized_ = true;
         if (notifyMode_ != KVXMODE_SYNC) ok = startWorker();
@@ -114,7 +125,11 @@ bool KvxEngine::startWorker() {
 bool KvxEngine::endWorker() {
     resumeIfPaused();
     quitRequest_.set();
-    if (!wait(handOverTimeout_)) {
+    bool ended = wait(handOverTimeout_);
+    // With the quit request set the worker takes no more buffers, so every buffer still
+    // lent goes back now, also when the worker is given up.
+    handBackBuffers(KVXERR_TERMINATED);
+    if (!ended) {
         // The worker cannot be stopped from outside without leaving what it holds (locks,
         // heap blocks) in an unknown state. It is left to see the quit request on its own;
         // it keeps the engine alive until it ends, and the host hears nothing more.
@@ -127,13 +142,22 @@ bool KvxEngine::endWorker() {
     return true;
 }
 
+void KvxEngine::handBackBuffers(uint32_t error) {
+    while (auto* buffer = static_cast<KVX_WAVEBUFFER*>(waveQueue_.pop())) {
+        buffer->error = error;
+        buffer->written = 0;
+        returnWaveBuffer(buffer, 0);
+    }
+}
+
 void KvxEngine::resumeIfPaused() {
     if ((paused_ & kPausedFlag) != 0 && resume()) paused_ &= ~kPausedFlag;
 }
 
 bool KvxEngine::terminate() {
-    // Termination proceeds even when the lock cannot be had.
-    bool locked = apiLockCreated_ && apiLock_.wait(INFINITE);
+    // Termination proceeds even when the lock cannot be had. A lock abandoned by a thread
+    // that ended holding it is ours all the same, and is released like any other.
+    bool locked = apiLockCreated_ && (apiLock_.wait(INFINITE) || lastError() == KVXERR_ABANDONED);
     if (initialized_) {
         if (notifyMode_ != KVXMODE_SYNC) {
             if (isCurrentThread()) {
@@ -158,6 +182,11 @@ bool KvxEngine::terminate() {
 void KvxEngine::cleanup() {
     waveform_.close();
     linguistic_.close();
+    window_.clear();
+    // Buffers still queued are the host's; they are dropped without notification.
+    waveQueue_.close();
+    while (void* item = textQueue_.pop()) TextItemPtr(static_cast<KvxTextItem*>(item));
+    textQueue_.close();
     gate_.close();
     acknowledge_.close();
     quitRequest_.close();
@@ -169,6 +198,7 @@ void KvxEngine::cleanup() {
     userData_ = 0;
     messageBase_ = KVX_MESSAGEBASE_DEFAULT;
     handOverTimeout_ = kHandOverTimeout;
+    blockAlign_ = 1;
     initialized_ = false;
 }
 
@@ -180,7 +210,7 @@ bool KvxEngine::acquireApiLock(DWORD milliseconds) {
     for (HANDLE handle : handles) {
         if (handle == nullptr) return fail(KVXERR_INVALHANDLE);
     }
-    DWORD result = WaitForMultipleObjects(4, handles, FALSE, milliseconds);
+    DWORD result = waitForAnyObject(4, handles, milliseconds);
     switch (result) {
         case WAIT_OBJECT_0:
             return fail(KVXERR_TERMINATED);
@@ -209,25 +239,48 @@ bool KvxEngine::requestHandOver(KvxEvent& request, bool resetComponents) {
     if (isCurrentThread()) return fail(KVXERR_BUSY);
     if (!restartLocked()) return false;
     if (!gate_.reset()) return false;
+    uint32_t generation = handOverIssued_.fetch_add(1, std::memory_order_acq_rel) + 1;
     if (!request.set()) {
         uint32_t code = lastError();
         gate_.set();
         return fail(code);
     }
-    if (!acknowledge_.wait(handOverTimeout_)) {
+    if (!waitForAnswer(generation, 1)) {
         uint32_t code = lastError();
         request.reset();
         gate_.set();
         return fail(code);
     }
     // The worker has let go of its work and waits at the gate.
+    handBackBuffers(resetComponents ? KVXERR_RESET : KVXERR_STOPPED);
     if (resetComponents) {
         linguistic_.reset();
         waveform_.reset();
     }
     request.reset();
     gate_.set();
-    return acknowledge_.wait(handOverTimeout_);
+    return waitForAnswer(generation, 2);
+}
+
+bool KvxEngine::waitForAnswer(uint32_t generation, uint32_t phase) {
+    const uint32_t expected = generation * 2 + phase;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(handOverTimeout_);
+    for (;;) {
+        auto now = std::chrono::steady_clock::now();
+        DWORD left = 0;
+        if (now < deadline) {
+            auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+            left = static_cast<DWORD>(rest.count()) + 1;
+        }
+        if (!acknowledge_.wait(left)) return false;
+        if (handOverAnswered_.load(std::memory_order_acquire) == expected) return true;
+        // An answer to an earlier hand-over that timed out: not ours.
+    }
+}
+
+bool KvxEngine::answer(uint32_t generation, uint32_t phase) {
+    handOverAnswered_.store(generation * 2 + phase, std::memory_order_release);
+    return acknowledge_.set();
 }
 
 bool KvxEngine::reset() {
@@ -265,7 +318,14 @@ bool KvxEngine::pauseLocked() {
         linguistic_.unlock();
         return false;
     }
-    bool ok = suspend();
+    // Nor inside an operation of its queues, whose locks every host thread that queues work
+    // needs (and holds the API lock meanwhile, which restart needs).
+    bool ok;
+    {
+        QueueLock texts(textQueue_);
+        QueueLock buffers(waveQueue_);
+        ok = suspend();
+    }
     waveform_.unlockState();
     linguistic_.unlock();
     if (ok) paused_ |= kPausedFlag;
@@ -319,72 +379,6 @@ bool KvxEngine::notify(uint32_t code, uintptr_t param1, uintptr_t param2) {
 
 bool KvxEngine::defaultNotify(uint32_t, uintptr_t, uintptr_t) {
     return true;
-}
-
-uint32_t KvxEngine::run() {
-    if (!gate_.wait(INFINITE)) return static_cast<uint32_t>(-1);
-    if (!acknowledge_.set()) return static_cast<uint32_t>(-1);
-    for (;;) {
-        switch (nextWorkMessage()) {
-            case WorkMessage::kQuit:
-                onQuit();
-                clearLastError();
-                return 0;
-            case WorkMessage::kReset:
-                if (!onReset()) {
-                    notify(KVXNOTIFY_ERROR, lastError(), 0);
-                    return 0;
-                }
-                break;
-            case WorkMessage::kStop:
-                if (!onStop()) {
-                    notify(KVXNOTIFY_ERROR, lastError(), 0);
-                    return 0;
-                }
-                break;
-            case WorkMessage::kFailed:
-                return 0;
-        }
-    }
-}
-
-KvxEngine::WorkMessage KvxEngine::nextWorkMessage() {
-    HANDLE handles[] = {quitRequest_.handle(), resetRequest_.handle(), stopRequest_.handle()};
-    constexpr DWORD kCount = sizeof(handles) / sizeof(handles[0]);
-    for (;;) {
-        DWORD result = MsgWaitForMultipleObjects(kCount, handles, FALSE, INFINITE, kAllInput);
-        if (result == WAIT_OBJECT_0 + kCount) {
-            // Window messages for this thread carry no work; drop them.
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            }
-            continue;
-        }
-        if (result >= WAIT_OBJECT_0 + kCount) {
-            recordError(KVXERR_SYSTEM);
-            return WorkMessage::kFailed;
-        }
-        if (quitRequest_.isSet()) return WorkMessage::kQuit;
-        if (resetRequest_.isSet()) return WorkMessage::kReset;
-        if (stopRequest_.isSet()) return WorkMessage::kStop;
-    }
-}
-
-void KvxEngine::onQuit() {}
-
-bool KvxEngine::handOver(uint32_t doneCode) {
-    // First acknowledge tells the host the worker has let go of its work; the gate opens
-    // when the host has re-armed the engine; the second acknowledge confirms the worker runs.
-    if (!acknowledge_.set() || !gate_.wait(INFINITE) || !acknowledge_.set()) return false;
-    return notify(doneCode, 0, 0);
-}
-
-bool KvxEngine::onReset() {
-    return handOver(KVXNOTIFY_RESETDONE);
-}
-
-bool KvxEngine::onStop() {
-    return handOver(KVXNOTIFY_STOPDONE);
 }
 
 }  // namespace kvx::api

@@ -40,7 +40,14 @@ KvxLinguistic::~KvxLinguistic() {
 bool KvxLinguistic::lock() {
     if (!lockCreated_) return fail(KVXERR_CREATEOBJECT);
     if (lock_.wait(INFINITE)) return true;
-    if (lastError() == KVXERR_TIMEOUT) recordError(KVXERR_BUSY);
+    if (lastError() == KVXERR_ABANDONED) {
+        // A thread ended inside a call; the wait made us the owner. The lock is released so
+        // everybody else can go on, and this call reports the abandonment.
+        lock_.release();
+        recordError(KVXERR_ABANDONED);
+    } else if (lastError() == KVXERR_TIMEOUT) {
+        recordError(KVXERR_BUSY);
+    }
     return false;
 }
 
@@ -121,7 +128,8 @@ void KvxLinguistic::closeLocked() {
 }
 
 void KvxLinguistic::close() {
-    bool locked = lock();
+    // Closing goes on after an abandoned lock: the second attempt finds it free again.
+    bool locked = lock() || (lastError() == KVXERR_ABANDONED && lock());
     closeLocked();
     if (locked) unlock();
 }

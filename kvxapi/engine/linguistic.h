@@ -83,6 +83,8 @@ class KvxLinguistic : public KvxObject {
     uint32_t state();
 
     // Waits for the component's lock; KVXERR_CREATEOBJECT when it could not be created.
+    // A lock left by a thread that ended holding it is released again and reported as
+    // KVXERR_ABANDONED, so no later caller waits for it forever.
     bool lock();
     void unlock();
 

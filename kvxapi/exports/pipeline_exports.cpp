@@ -3,6 +3,7 @@
 
 #include "kvxapi/exports/export_frame.h"
 #include "kvxapi/framework/text_conversion.h"
+#include "kvxapi/linguistic/text_record.h"
 
 using namespace kvx::api;
 
@@ -10,25 +11,15 @@ namespace {
 
 constexpr uint32_t kMaxItemId = 0xC0000000u;
 constexpr uint32_t kAnyAttribute = KVXATTR_HEAD | KVXATTR_MIDDLE | KVXATTR_TAIL | KVXATTR_OTHER;
+// The reserved value of items queued as text.
+constexpr int32_t kTextItemReserved = -1;
 
-uint32_t queueItem(KVX_HANDLE handle, uint32_t itemId, const KVX_TEXTBUFFERA* text) {
+uint32_t queueItem(KVX_HANDLE handle, uint32_t itemId, int32_t reserved,
+                   const KVX_TEXTBUFFERA* text) {
     if (text == nullptr || itemId > kMaxItemId || (text->attributes & kAnyAttribute) == 0) {
         return failWith(KVXERR_INVALPARAM);
     }
-    KvxEngine* engine = KvxEngine::fromHandle(handle);
-    if (!engine->acquireApiLock(INFINITE)) return statusOf(false);
-    uint32_t code;
-    if (engine->notifyMode() == KVXMODE_SYNC || !engine->waveform().hasHandle()) {
-        code = KVXERR_INVALHANDLE;
-    } else if ((text->kind & KVXKIND_TEXT) != 0 &&
-               (engine->linguistic().state() & KvxLinguistic::kAnalysis) == 0) {
-        code = KVXERR_INVALHANDLE;
-    } else {
-        // Text items are spoken by the worker's text processing, which this build lacks.
-        code = KVXERR_INVALHANDLE;
-    }
-    engine->releaseApiLock();
-    return failWith(code);
+    return statusOf(KvxEngine::fromHandle(handle)->queueItem(itemId, reserved, text));
 }
 
 template <class Operation>
@@ -45,7 +36,7 @@ KVX_API uint32_t KVX_CDECL KVX_addTextBufferA(KVX_HANDLE handle, uint32_t itemId
                                               const KVX_TEXTBUFFERA* text) {
     return guarded([&]() -> uint32_t {
         if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
-        return queueItem(handle, itemId, text);
+        return queueItem(handle, itemId, kTextItemReserved, text);
     });
 }
 
@@ -58,19 +49,26 @@ KVX_API uint32_t KVX_CDECL KVX_addTextBufferW(KVX_HANDLE handle, uint32_t itemId
         if (!converted) return failWith(KVXERR_NOMEM);
         KVX_TEXTBUFFERA narrow = {converted.get(), static_cast<uint32_t>(strlen(converted.get())),
                                   text->attributes, text->kind};
-        return queueItem(handle, itemId, &narrow);
+        return queueItem(handle, itemId, kTextItemReserved, &narrow);
     });
 }
 
 KVX_API uint32_t KVX_CDECL KVX_addHamekomiBuffer(KVX_HANDLE handle, uint32_t itemId,
-                                                 int32_t /*reserved*/,
-                                                 const KVX_TEXTBUFFERA* text) {
+                                                 int32_t reserved, const KVX_TEXTBUFFERA* text) {
     return guarded([&]() -> uint32_t {
         if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
         if (text != nullptr && (text->kind & KVXKIND_PHONETIC) == 0) {
             return failWith(KVXERR_INVALPARAM);
         }
-        return queueItem(handle, itemId, text);
+        if (text != nullptr && textSource(text->kind) == KVXSRC_MEMORY &&
+            (text->data == nullptr || text->length == 0)) {
+            // An empty string is queued as a single NUL, so it still takes its place in the
+            // order of the queue.
+            static char empty[1] = {'\0'};
+            KVX_TEXTBUFFERA nul = {empty, 1, text->attributes, text->kind};
+            return queueItem(handle, itemId, reserved, &nul);
+        }
+        return queueItem(handle, itemId, reserved, text);
     });
 }
 
@@ -80,12 +78,7 @@ KVX_API uint32_t KVX_CDECL KVX_addWaveBuffer(KVX_HANDLE handle, KVX_WAVEBUFFER* 
         if (buffer == nullptr || buffer->data == nullptr || buffer->size == 0) {
             return failWith(KVXERR_INVALPARAM);
         }
-        KvxEngine* engine = KvxEngine::fromHandle(handle);
-        if (!engine->acquireApiLock(INFINITE)) return statusOf(false);
-        // Mode 0 and an engine without waveform component have no use for buffers; lending
-        // arrives with the worker's synthesis.
-        engine->releaseApiLock();
-        return failWith(KVXERR_INVALHANDLE);
+        return statusOf(KvxEngine::fromHandle(handle)->addWaveBuffer(buffer));
     });
 }
 
@@ -93,7 +86,7 @@ KVX_API uint32_t KVX_CDECL KVX_removeWaveBuffer(KVX_HANDLE handle, KVX_WAVEBUFFE
     return guarded([&]() -> uint32_t {
         if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
         if (buffer == nullptr) return failWith(KVXERR_INVALPARAM);
-        *buffer = nullptr;  // no buffer can be lent yet: the queue is empty
+        *buffer = KvxEngine::fromHandle(handle)->removeWaveBuffer();
         return 0;
     });
 }
@@ -101,6 +94,7 @@ KVX_API uint32_t KVX_CDECL KVX_removeWaveBuffer(KVX_HANDLE handle, KVX_WAVEBUFFE
 KVX_API uint32_t KVX_CDECL KVX_removeWaveBufferAll(KVX_HANDLE handle) {
     return guarded([&]() -> uint32_t {
         if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
+        KvxEngine::fromHandle(handle)->removeAllWaveBuffers();
         return 0;
     });
 }
