@@ -59,6 +59,30 @@ bool geminateIsSilence(int next) {
     }
 }
 
+// The class whose recordings stand in for a class a voice may lack.
+int standIn(int c) {
+    switch (c) {
+        case 18:
+            return 26;  // ng: g
+        case 19:
+            return 27;  // ngy: gY
+        case cls::kDevoicedI:
+            return cls::kI;
+        case cls::kDevoicedU:
+            return cls::kU;
+        case cls::kI:
+            return cls::kDevoicedI;
+        case cls::kU:
+            return cls::kDevoicedU;
+        case cls::kSentenceEnd:
+            return cls::kSilence;
+        case cls::kSilence:
+            return cls::kSentenceEnd;
+        default:
+            return c;
+    }
+}
+
 uint16_t vowelTarget(int c) {
     switch (c) {
         case cls::kA:
@@ -161,10 +185,9 @@ bool UnitSelector::addCandidatesOfGroup(const wavedic::WaveDictionaryLayout& d, 
         auto same = [](int recorded, int wanted) {
             return recorded == wanted || (isSilenceClass(recorded) && isSilenceClass(wanted));
         };
-        if (!same(recordedClass(d, record, entry), plan_[j].cls) ||
-            !same(recordedClass(d, record, entry + 1), plan_[j + 1].cls)) {
-            continue;  // a group member of another pair: not usable here
-        }
+        // The tables are trusted for the pair itself: a voice may name a close stand-in
+        // (g for the nasal g, a voiced vowel for a devoiced one). Only the extension over
+        // further phonemes compares classes.
         size_t span = 2;
         while (j + span < plan_.size() && span < kMaxSpan &&
                same(recordedClass(d, record, int64_t{entry} + static_cast<int64_t>(span)),
@@ -214,7 +237,8 @@ SelectionResult UnitSelector::findCandidates(const wavedic::WaveDictionaryLayout
     const std::vector<int>& index = classIndex(d);
     for (size_t j = 0; j < n; ++j) {
         if (!single[j] && n > 1) continue;
-        const int at = index[static_cast<size_t>(plan_[j].cls)];
+        int at = index[static_cast<size_t>(plan_[j].cls)];
+        if (at < 0) at = index[static_cast<size_t>(standIn(plan_[j].cls))];
         if (at < 0) return SelectionResult::kNoPath;
         Candidate c;
         c.record = static_cast<uint32_t>(at) >> 8;

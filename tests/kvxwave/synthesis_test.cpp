@@ -164,7 +164,10 @@ TEST(UnitSelection, FailsUnitsTheTablesCannotHold) {
          signal::SelectionResult::kBadUnit},
         {"no recording of a phoneme at all",
          [](WaveVoice* v) {
-             // Every recording of A becomes one of O: nothing can say A.
+             // No pair has a group, and every recording of A becomes one of O: nothing can
+             // say A.
+             for (auto& row : v->tables.tableA) row.fill(0xFFFF);
+             for (auto& row : v->tables.tableB) row.fill(0xFFFF);
              for (auto& record : v->unitIndex) {
                  for (auto& e : record) {
                      if (e.lastClass == 1) e = {5, 5};
