@@ -286,7 +286,8 @@ class ContourBuilder {
             D = decayEnd + 100;
         }
         PhraseCommand cmd;
-        auto frame = [](double ms) { return static_cast<int>(std::floor((ms + 4) / 8)); };
+        // Integer division, toward zero as the times were meant.
+        auto frame = [](double ms) { return static_cast<int>((ms + 4) / 8); };
         cmd.frames[0] = frame(t);
         cmd.frames[1] = frame(H);
         cmd.frames[2] = std::max(frame(w), cmd.frames[1]);
