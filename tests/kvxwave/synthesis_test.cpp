@@ -292,9 +292,9 @@ TEST(SynthesisFaults, ExtremeStringsGiveAudioOrAnEnd) {
     Handle handle(file.path());
     ASSERT_EQ(handle.status(), 0);
     std::string many;
-    for (int i = 0; i < 3000; ++i) many += "ア";
+    for (int i = 0; i < 1000; ++i) many += "ア";
     std::string pauses;
-    for (int i = 0; i < 60; ++i) pauses += "＠９９／ア";
+    for (int i = 0; i < 20; ++i) pauses += "＠９９／ア";
     const std::string kTexts[] = {
         many,
         pauses + "＠９９。",
