@@ -1,0 +1,27 @@
+#include "kvxlang/analysis/node_pool.h"
+
+#include <cstring>
+
+namespace kvxlang {
+
+bool NodePool::reset() {
+    if (!memory_) {
+        memory_.reset(new (std::nothrow) unsigned char[capacity_]());
+        if (!memory_) return false;
+    } else if (used_ > 0) {
+        std::memset(memory_.get(), 0, used_);
+    }
+    used_ = 0;
+    return true;
+}
+
+void* NodePool::allocate(size_t size) {
+    if (!memory_) return nullptr;
+    const size_t rounded = (size + kAlignment - 1) & ~(kAlignment - 1);
+    if (rounded < size || rounded > capacity_ - used_) return nullptr;
+    void* p = memory_.get() + used_;
+    used_ += rounded;
+    return p;
+}
+
+}  // namespace kvxlang
