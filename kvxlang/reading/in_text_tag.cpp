@@ -165,9 +165,10 @@ bool readBody(const UnitText& t, size_t at, const TagKind& kind, uint32_t unitEn
                 if (textLength == 0 && readingLength == 0) return false;
                 if (!isRubyReading(t, split, readingLength)) return false;
             } else {
+                if (textLength == 0 || readingLength == 0) return false;
+                if (readingLength > kMaxRubyReadingChars) return false;
                 if (!checks(t.copy(start, textLength), 1)) return false;
                 if (!checks(t.copy(split, readingLength), 2)) return false;
-                if (textLength == 0 || readingLength == 0) return false;
             }
             out->textStart = static_cast<uint32_t>(start);
             out->textLength = static_cast<uint32_t>(textLength);
