@@ -89,10 +89,10 @@ TEST(CharacterRuns, ClassesFollowTheirOrderAndContext) {
         {"漢々〆", 1, 1, 0, kRunKanji},
         {"１２．５", 2, 16, 0, kRunDecimalPoint},
         {"百・５", 1, 7, 0, kRunDecimalPoint},
-        {"１２．", 2, 16, 0, kRunPeriod},   // the last character never joins a number
-        {"．５", 0, 1, 0, kRunPeriod},      // nor the first
+        {"１２．", 2, 16, 0, kRunPeriod},  // the last character never joins a number
+        {"．５", 0, 1, 0, kRunPeriod},     // nor the first
         {"０３－１", 2, 19, 0, kRunNumberJoin},
-        {"３－１", 1, 16, 0, kRunSymbol},   // "－" joins only in state 19
+        {"３－１", 1, 16, 0, kRunSymbol},  // "－" joins only in state 19
         {"０", 0, 1, 0, kRunZeroOutside},
         {"〇", 0, 16, 0, kRunDigit},
         {"九", 0, 1, 0, kRunDigit},
@@ -121,10 +121,10 @@ TEST(CharacterRuns, TransitionTableExtendsOnlyRunsOfOneKind) {
         bool extend;
     };
     const Case kCases[] = {
-        {1, 6, 6, false},   {6, 6, 6, true},   {7, 7, 7, true},   {8, 8, 8, true},
-        {15, 15, 15, true}, {16, 16, 16, true}, {16, 18, 18, false}, {18, 16, 17, false},
-        {18, 18, 18, true}, {17, 16, 17, true}, {19, 16, 19, true}, {19, 19, 20, false},
-        {20, 16, 19, false}, {20, 19, 20, true}, {1, 17, 19, false}, {16, 17, 1, false},
+        {1, 6, 6, false},    {6, 6, 6, true},    {7, 7, 7, true},     {8, 8, 8, true},
+        {15, 15, 15, true},  {16, 16, 16, true}, {16, 18, 18, false}, {18, 16, 17, false},
+        {18, 18, 18, true},  {17, 16, 17, true}, {19, 16, 19, true},  {19, 19, 20, false},
+        {20, 16, 19, false}, {20, 19, 20, true}, {1, 17, 19, false},  {16, 17, 1, false},
         {3, 2, 2, false},
     };
     for (const Case& c : kCases) {
@@ -145,12 +145,8 @@ TEST(CharacterRuns, PositionsDropLeadingLongMarksAfterNonKana) {
         const char* positions;
     };
     const Case kCases[] = {
-        {"漢ーー字", "漢字"},
-        {"カーー", "カーー"},
-        {"あーい", "あーい"},
-        {"ーア", "ア"},
-        {"１２．５", "１２．５"},
-        {"ー", ""},
+        {"漢ーー字", "漢字"}, {"カーー", "カーー"},     {"あーい", "あーい"},
+        {"ーア", "ア"},       {"１２．５", "１２．５"}, {"ー", ""},
     };
     for (const Case& c : kCases) {
         const RunResult r = positionsOf(c.text);
