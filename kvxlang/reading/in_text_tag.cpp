@@ -114,8 +114,9 @@ bool noPauseAllowed(uint16_t next, uint32_t unitEnds) {
     return false;
 }
 
-bool readBody(const UnitText& t, size_t at, const TagKind& kind, uint32_t unitEnds,
+bool readBody(const UnitText& t, size_t at, const TagKind& kind, uint32_t unitEnds, TagCheck check,
               InTextTag* out) {
+    const bool strict = check == TagCheck::kAnalysis;
     size_t i = at + 1 + kind.nameLength;
     out->code = kind.code;
     switch (kind.form) {
@@ -128,13 +129,14 @@ bool readBody(const UnitText& t, size_t at, const TagKind& kind, uint32_t unitEn
                 value = value * 10 + (t.at(i) - 0x824F);
             }
             if (digits == 0 || t.at(i) != kClose) return false;
-            if (value < kind.minValue || value > kind.maxValue) return false;
+            const bool tested = strict || kind.form == Form::kNumber;
+            if (tested && (value < kind.minValue || value > kind.maxValue)) return false;
             out->value = static_cast<uint16_t>(value);
             break;
         }
         case Form::kBare:
             if (t.at(i) != kClose) return false;
-            if (!noPauseAllowed(t.at(i + 1), unitEnds)) return false;
+            if (strict && !noPauseAllowed(t.at(i + 1), unitEnds)) return false;
             break;
         case Form::kItems: {
             if (t.at(i) != kSeparator) return false;
@@ -142,7 +144,9 @@ bool readBody(const UnitText& t, size_t at, const TagKind& kind, uint32_t unitEn
             while (isItem(t.at(i))) ++i;
             const size_t count = i - start;
             if (count == 0 || count > kMaxDigitItems || t.at(i) != kClose) return false;
-            if (!checks(t.copy(start, count), kind.code == kTagDigitByDigit ? 4 : 3)) return false;
+            if (strict && !checks(t.copy(start, count), kind.code == kTagDigitByDigit ? 4 : 3)) {
+                return false;
+            }
             out->textStart = static_cast<uint32_t>(start);
             out->textLength = static_cast<uint32_t>(count);
             break;
@@ -160,7 +164,9 @@ bool readBody(const UnitText& t, size_t at, const TagKind& kind, uint32_t unitEn
             const size_t textLength = split - 1 - start;
             const size_t readingLength = close - split;
             if (textLength > kMaxTagTextChars) return false;
-            if (kind.code == kTagRuby) {
+            if (!strict) {
+                if (readingLength == 0 || readingLength > kMaxRubyReadingChars - 1) return false;
+            } else if (kind.code == kTagRuby) {
                 if (readingLength > kMaxRubyReadingChars) return false;
                 if (textLength == 0 && readingLength == 0) return false;
                 if (!isRubyReading(t, split, readingLength)) return false;
@@ -184,7 +190,8 @@ bool readBody(const UnitText& t, size_t at, const TagKind& kind, uint32_t unitEn
 
 }  // namespace
 
-bool readInTextTag(const char* unit, size_t chars, size_t at, uint32_t unitEnds, InTextTag* out) {
+bool readInTextTag(const char* unit, size_t chars, size_t at, uint32_t unitEnds, InTextTag* out,
+                   TagCheck check) {
     const UnitText t(unit, chars);
     if (t.at(at) != kOpen || at >= chars) return false;
     for (const TagKind& kind : kKinds) {
@@ -193,7 +200,7 @@ bool readInTextTag(const char* unit, size_t chars, size_t at, uint32_t unitEnds,
             same = t.at(at + 1 + k) == kind.name[k];
         if (!same) continue;
         InTextTag tag;
-        if (!readBody(t, at, kind, unitEnds, &tag)) return false;
+        if (!readBody(t, at, kind, unitEnds, check, &tag)) return false;
         *out = tag;
         return true;
     }

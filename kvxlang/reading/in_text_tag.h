@@ -42,11 +42,16 @@ constexpr uint32_t kMaxTagTextChars = 126;
 constexpr uint32_t kMaxRubyReadingChars = 32;
 constexpr uint32_t kMaxDigitItems = 24;
 
+// How strictly a tag is tested: the unit scanner keeps tags whole and lets any single digit
+// stand as a one-digit value; the analysis tests every value and part.
+enum class TagCheck { kAnalysis, kScanner };
+
 // Reads the tag that begins with the "＜" at character `at` of the unit text (`chars` two-byte
 // characters). `unitEnds` is the unit-end selection: a no-pause tag counts only before a
 // punctuation mark that ends units. Checks the syntax, the value ranges and the characters of
 // each part; false when the text there is no tag.
-bool readInTextTag(const char* unit, size_t chars, size_t at, uint32_t unitEnds, InTextTag* out);
+bool readInTextTag(const char* unit, size_t chars, size_t at, uint32_t unitEnds, InTextTag* out,
+                   TagCheck check = TagCheck::kAnalysis);
 
 // True for the tags that become commands (voice settings and fixed sounds).
 bool isCommandTag(uint16_t code);
