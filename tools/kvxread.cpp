@@ -92,8 +92,10 @@ std::string recordText(const char* text, size_t characters) {
 // Prints the words of every unit's best path.
 class Explainer : public kvxlang::PathObserver {
   public:
+    explicit Explainer(const kvxlang::NodePool& pool) : pool_(pool) {}
     void unitPath(const kvxlang::NormalisedUnit& unit, const kvxlang::BestPath& path) override {
-        std::printf("#\tunit\t%s\tscore %d\n", toUtf8(unit.text).c_str(), path.score);
+        std::printf("#\tunit\t%s\tscore %d\tpool %zu bytes\n", toUtf8(unit.text).c_str(),
+                    path.score, pool_.used());
         for (const kvxlang::LatticeNode* n = path.first; n != nullptr; n = n->pathNext) {
             const kvxlang::WordRecord& w = *n->word;
             std::printf("#\t%s\t%s\tpos %u\tkind %u\tscore %d\n",
@@ -107,6 +109,9 @@ class Explainer : public kvxlang::PathObserver {
             std::printf("#\tunknown\t%s\n", toUtf8(std::string(c, 2)).c_str());
         }
     }
+
+  private:
+    const kvxlang::NodePool& pool_;
 };
 
 // The default dictionary: where ./run.sh builds it, found from the executable or from the
@@ -238,7 +243,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    Explainer explainer;
+    Explainer explainer(handle->analysis.pool);
     if (explain) handle->analysis.observer = &explainer;
 
     int failures = 0;

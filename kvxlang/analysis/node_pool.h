@@ -12,7 +12,8 @@ namespace kvxlang {
 
 class NodePool {
   public:
-    static constexpr size_t kDefaultCapacity = 524288;
+    // 512 KiB where pointers take 4 bytes; hosts with wider pointers get as many nodes' worth.
+    static constexpr size_t kDefaultCapacity = 524288 * (sizeof(void*) / 4);
 
     // The memory is taken on the first reset, so that a handle that never analyses costs nothing.
     explicit NodePool(size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
