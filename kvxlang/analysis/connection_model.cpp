@@ -10,13 +10,13 @@ bool inRange(uint16_t v, uint16_t lo, uint16_t hi) {
 }
 
 uint16_t posOf(const LatticeNode& n) {
-    return n.word != nullptr ? n.word->partOfSpeech : 0;
+    return n.partOfSpeech;
 }
 uint8_t attr(const LatticeNode& n, int i) {
-    return n.word != nullptr ? n.word->attribute5[i] : 0;
+    return n.attribute[i];
 }
 uint8_t kindOf(const LatticeNode& n) {
-    return n.word != nullptr ? n.word->recordKind : 0;
+    return n.recordKind;
 }
 
 // Rules that apply only to a code above 0; each ends the adjustment when it applies.
@@ -67,7 +67,15 @@ bool specialPairCost(const LatticeNode& p, const LatticeNode& x) {
 
 }  // namespace
 
+void cacheWordFields(LatticeNode& node) {
+    if (node.word == nullptr) return;
+    node.partOfSpeech = node.word->partOfSpeech;
+    node.recordKind = node.word->recordKind;
+    std::memcpy(node.attribute, node.word->attribute5, sizeof(node.attribute));
+}
+
 bool setNodeConnectionOf(const ConnectionTables& tables, uint16_t partOfSpeech, LatticeNode& node) {
+    cacheWordFields(node);
     if (partOfSpeech >= 1 && partOfSpeech <= kMaxPartOfSpeech) {
         const PartOfSpeechEntry& e = tables.partsOfSpeech[partOfSpeech];
         std::memcpy(node.connection, e.connection, sizeof(node.connection));

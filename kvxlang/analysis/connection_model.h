@@ -26,6 +26,9 @@ constexpr int32_t kNoConnectionCost = -100000000;
 // records connect like the unit's start word. False for a code that has neither.
 bool setNodeConnection(const ConnectionTables& tables, LatticeNode& node);
 
+// Copies the word fields that the connection rules read into the node.
+void cacheWordFields(LatticeNode& node);
+
 // Gives a node the connection attribute and classes of another code (same rules).
 bool setNodeConnectionOf(const ConnectionTables& tables, uint16_t partOfSpeech, LatticeNode& node);
 

@@ -375,6 +375,7 @@ int32_t Lattice::applySymbolReadings(PositionChain& chain) {
                 ~(kHasTwoByteAttribute | kHasCompoundPattern | kHasFourByteAttribute));
             *node = *n;
             node->word = copy;
+            cacheWordFields(*node);
             node->nextStarting = node->nextEnding = nullptr;
             copies[copyCount++] = node;
         }

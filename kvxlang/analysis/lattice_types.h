@@ -62,6 +62,10 @@ struct FixedExpression;
 
 struct LatticeNode {
     const WordRecord* word = nullptr;
+    // Copies of the word's fields that the connection rules read for every pair.
+    uint16_t partOfSpeech = 0;
+    uint8_t recordKind = 0;
+    uint8_t attribute[4] = {};
     uint8_t connection[8] = {};
     uint16_t leftClass = 0;
     uint16_t rightClass = 0;

@@ -1,15 +1,12 @@
 #include "kvxlang/analysis/node_pool.h"
 
-#include <cstring>
-
 namespace kvxlang {
 
 bool NodePool::reset() {
+    // Every object is value-initialised when it is made, so the bytes need no clearing here.
     if (!memory_) {
-        memory_.reset(new (std::nothrow) unsigned char[capacity_]());
+        memory_.reset(new (std::nothrow) unsigned char[capacity_]);
         if (!memory_) return false;
-    } else if (used_ > 0) {
-        std::memset(memory_.get(), 0, used_);
     }
     used_ = 0;
     return true;

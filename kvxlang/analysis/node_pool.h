@@ -20,12 +20,11 @@ class NodePool {
     NodePool(const NodePool&) = delete;
     NodePool& operator=(const NodePool&) = delete;
 
-    // Empties the pool and zero-fills what the last unit used. False when the arena cannot be
-    // allocated.
+    // Empties the pool. False when the arena cannot be allocated.
     bool reset();
 
-    // `size` bytes rounded up to a multiple of 4 (8 on hosts whose pointers need it), zeroed;
-    // null when the pool is exhausted.
+    // `size` bytes rounded up to a multiple of 4 (8 on hosts whose pointers need it), not
+    // cleared; null when the pool is exhausted.
     void* allocate(size_t size);
 
     // A value-initialised object of T in the pool, or null when the pool is exhausted. T must be

@@ -224,6 +224,8 @@ TEST(Lattice, ConnectionCodeAdjustments) {
         nx.word = &x;
         np.hasConnection = nx.hasConnection = true;
         np.leftClass = np.rightClass = nx.leftClass = nx.rightClass = 1;
+        cacheWordFields(np);
+        cacheWordFields(nx);
         np.connection[3] = c.connP3;
         nx.connection[0] = c.connX0;
         const Connection conn = connect(t.tables, np, nx);
