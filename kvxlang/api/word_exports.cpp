@@ -4,7 +4,7 @@
 #include "kvxlang/api/export_guard.h"
 #include "kvxlang/api/handle.h"
 #include "kvxlang/api/wide_text.h"
-#include "kvxlang/reading/character_class.h"
+#include "kvxlang/dict/string_check.h"
 
 using namespace kvxlang;
 
@@ -163,17 +163,8 @@ LNG2_API int32_t LNG2_searchLexiconWordW(LNG2_HANDLE handle, Lng2LexiconRecordW*
     return lexiconWordW(handle, word, WordOperation::kSearch);
 }
 
-// The character rules of surfaces and readings belong to word normalisation; until it is in
-// place the check counts the characters (one per one- or two-byte Shift_JIS character).
 LNG2_API int32_t LNG2_checkStringParam(const char* text, int32_t kind, uint32_t* count) {
-    if (text == nullptr || kind < 1 || kind > 4) return LNG2RET_INVALPARAM;
-    uint32_t characters = 0;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    for (size_t i = 0; bytes[i] != 0; ++characters) {
-        i += startsTwoByteChar(bytes[i], bytes[i + 1]) ? 2 : 1;
-    }
-    if (count != nullptr) *count = characters;
-    return 0;
+    return guardedCall([&] { return checkStringParam(text, kind, count); });
 }
 
 }  // extern "C"
