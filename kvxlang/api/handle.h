@@ -33,7 +33,9 @@ struct Lng2Handle {
     bool analysing = false;    // an analysis is running or was left unfinished
     bool systemDictionaryLoaded = false;
 
-    kvxlang::DictionaryRef systemDictionary;
+    // Creates and releases the dictionary objects; outlives every reference below.
+    kvxlang::DictionaryManager dictionaryManager;
+    kvxlang::SystemDictionaryRef systemDictionaryFile;
     kvxlang::UserDictionaryList userDictionaries;
 
     kvxlang::HandleProperties properties;

@@ -17,9 +17,11 @@ int32_t createHandle(LNG2_HANDLE* out, Lng2DictionarySet* set, int32_t nested) {
         return LNG2RET_NOMEM;
     }
     set->failed = 0;
+    if (const int32_t code = handle->dictionaryManager.start()) return code;
 
     if (set->systemPath != nullptr && set->systemPath[0] != '\0') {
-        const int32_t code = openSystemDictionary(set->systemPath, &handle->systemDictionary);
+        const int32_t code =
+            handle->dictionaryManager.openSystem(set->systemPath, &handle->systemDictionaryFile);
         if (code == LNG2RET_NOMEM) return code;
         if (code != 0) {
             set->failed |= 1u;
@@ -35,9 +37,10 @@ int32_t createHandle(LNG2_HANDLE* out, Lng2DictionarySet* set, int32_t nested) {
         if (path == nullptr) continue;
         // A slot number means nothing before the handle exists.
         if (!isSlotNumber(path) && path[0] == '\0') continue;
-        DictionaryRef dictionary;
-        const int32_t code =
-            isSlotNumber(path) ? LNG2RET_OPENFILE : openUserDictionary(path, true, &dictionary);
+        UserDictionaryRef dictionary;
+        const int32_t code = isSlotNumber(path)
+                                 ? LNG2RET_OPENFILE
+                                 : handle->dictionaryManager.openUser(path, &dictionary, true);
         if (code == LNG2RET_NOMEM) return code;
         if (code != 0) {
             set->failed = static_cast<uint16_t>(set->failed | (1u << (i + 1)));
@@ -76,13 +79,13 @@ int32_t changeUserDictionaries(Lng2Handle& handle, Lng2DictionarySet* set) {
         const char* member = set->userPath[i];
         if (member == nullptr || (!isSlotNumber(member) && member[0] == '\0')) continue;
         anyGiven = true;
-        DictionaryRef dictionary;
+        UserDictionaryRef dictionary;
         int32_t code = 0;
         if (isSlotNumber(member)) {
             dictionary = handle.userDictionaries.slot(reinterpret_cast<uintptr_t>(member));
             if (!dictionary) code = LNG2RET_OPENFILE;
         } else {
-            code = openUserDictionary(member, true, &dictionary);
+            code = handle.dictionaryManager.openUser(member, &dictionary, true);
         }
         if (code != 0) {
             set->failed = static_cast<uint16_t>(set->failed | (1u << (i + 1)));

@@ -17,7 +17,7 @@ const char* slot(uintptr_t n) {
 }
 
 TEST(Create, DictionarySetDecidesWhetherAHandleOpens) {
-    TempFile system, user;
+    TempFile system, user(lngtest::kEmptyUserDictionary);
     const std::string missing = lngtest::missingPath();
     std::filesystem::path directory = std::filesystem::temp_directory_path();
     struct Case {
@@ -64,7 +64,7 @@ TEST(Create, DictionarySetDecidesWhetherAHandleOpens) {
 }
 
 TEST(Create, WithoutSystemDictionaryAnalysisAnswersOpenFile) {
-    TempFile user;
+    TempFile user(lngtest::kEmptyUserDictionary);
     const std::string missing = lngtest::missingPath();
     Lng2DictionarySet set{};
     set.systemPath = missing.c_str();
@@ -93,7 +93,7 @@ TEST(Create, NestedFlagMakesAHandleWithoutNestedHandle) {
 }
 
 TEST(ChangeUserDic, SlotsReferToTheCurrentListAndTotalFailureKeepsIt) {
-    TempFile system, first, second;
+    TempFile system, first(lngtest::kEmptyUserDictionary), second(lngtest::kEmptyUserDictionary);
     const std::string missing = lngtest::missingPath();
     Lng2DictionarySet set{};
     set.systemPath = system.path();
@@ -103,7 +103,7 @@ TEST(ChangeUserDic, SlotsReferToTheCurrentListAndTotalFailureKeepsIt) {
     ASSERT_EQ(LNG2_createA(&handle, &set, 0), 0);
     auto slotPath = [&](size_t n) {
         auto d = handle->userDictionaries.slot(n);
-        return d ? std::filesystem::path(d->fullPath).filename().string() : std::string();
+        return d ? std::filesystem::path(d->fullPath()).filename().string() : std::string();
     };
     const std::string firstName = std::filesystem::path(first.path()).filename().string();
     const std::string secondName = std::filesystem::path(second.path()).filename().string();
@@ -202,7 +202,7 @@ TEST_F(HandleTest, NullArgumentsGetTheirCodes) {
 }
 
 TEST_F(HandleTest, WordCallsCheckTheDictionaryTheyName) {
-    TempFile user;
+    TempFile user(lngtest::kEmptyUserDictionary);
     const std::string missing = lngtest::missingPath();
     struct Case {
         const char* name;
@@ -211,7 +211,7 @@ TEST_F(HandleTest, WordCallsCheckTheDictionaryTheyName) {
     };
     const Case kCases[] = {
         {"empty slot", slot(1), LNG2RET_OPENFILE, LNG2RET_OPENFILE, LNG2RET_OPENFILE},
-        {"missing path", missing.c_str(), LNG2RET_OPENFILE, LNG2RET_OPENFILE, LNG2RET_OPENFILE},
+        {"missing path", missing.c_str(), LNG2RET_WRITEFILE, LNG2RET_OPENFILE, LNG2RET_OPENFILE},
         {"existing path", user.path(), LNG2RET_WRITEFILE, LNG2RET_NOTFOUND, 0},
         {"no dictionary", nullptr, LNG2RET_INVALPARAM, LNG2RET_INVALPARAM, LNG2RET_INVALPARAM},
     };

@@ -59,12 +59,15 @@ class TempFile {
     std::string path_;
 };
 
-// A path that names nothing.
+// A path that names nothing and where no file can be created (its directory is missing).
 inline std::string missingPath() {
     return (std::filesystem::temp_directory_path() /
-            ("kvxlang_missing_" + std::to_string(::getpid()) + ".dic"))
+            ("kvxlang_missing_" + std::to_string(::getpid())) / "missing.dic")
         .string();
 }
+
+// The text of a user dictionary file that holds no words.
+constexpr char kEmptyUserDictionary[] = "[LinguisticDictionary]\r\n";
 
 // A handle over a system dictionary file.
 class HandleTest : public ::testing::Test {
