@@ -10,6 +10,7 @@ void destroyHandle(Lng2Handle* handle) {
     std::unique_ptr<Lng2Handle> owned(handle);
     {
         HandleLockGuard guard(owned->lock);
+        owned->systemDictionary.detach();
         owned->dictionaryManager.releaseSystem(&owned->systemDictionaryFile);
         owned->userDictionaries.clear();
         owned->scanner.release();

@@ -69,6 +69,11 @@ inline std::string missingPath() {
 // The text of a user dictionary file that holds no words.
 constexpr char kEmptyUserDictionary[] = "[LinguisticDictionary]\r\n";
 
+// The small system dictionary that the build compiles from tests/fixtures/system_basic.src.
+struct BasicSystemDictionary {
+    const char* path() const { return KVX_TEST_DICTIONARY_DIR "/system_basic.dic"; }
+};
+
 // A handle over a system dictionary file.
 class HandleTest : public ::testing::Test {
   protected:
@@ -80,7 +85,7 @@ class HandleTest : public ::testing::Test {
     }
     void TearDown() override { EXPECT_EQ(LNG2_destroy(handle_), 0); }
 
-    TempFile system_;
+    BasicSystemDictionary system_;
     LNG2_HANDLE handle_ = nullptr;
 };
 

@@ -14,7 +14,8 @@ using lngtest::TempFile;
 using lngtest::utf16;
 
 TEST(Wide, CreateConvertsPathsAndCopiesFailuresBack) {
-    TempFile system, user(lngtest::kEmptyUserDictionary);
+    lngtest::BasicSystemDictionary system;
+    TempFile user(lngtest::kEmptyUserDictionary);
     const std::u16string systemPath = utf16(system.path());
     const std::u16string userPath = utf16(user.path());
     const std::u16string missing = utf16(lngtest::missingPath());
