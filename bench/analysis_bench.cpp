@@ -25,19 +25,16 @@ std::string textOf(size_t bytes) {
     return text;
 }
 
-// A handle over a placeholder system dictionary file, removed afterwards.
+// A handle over the small dictionary that the build compiles from tests/fixtures.
 class AnalysisHandle {
   public:
     AnalysisHandle() {
-        path_ = "/tmp/kvx-bench-" + std::to_string(getpid()) + ".dic";
-        std::ofstream(path_, std::ios::binary) << "dictionary";
         Lng2DictionarySet set{};
         set.systemPath = path_.c_str();
         status_ = LNG2_createA(&handle_, &set, 0);
     }
     ~AnalysisHandle() {
         if (handle_ != nullptr) LNG2_destroy(handle_);
-        std::remove(path_.c_str());
     }
     AnalysisHandle(const AnalysisHandle&) = delete;
     AnalysisHandle& operator=(const AnalysisHandle&) = delete;
@@ -45,7 +42,7 @@ class AnalysisHandle {
     int32_t status() const { return status_; }
 
   private:
-    std::string path_;
+    std::string path_ = KVX_TEST_DICTIONARY_DIR "/system_basic.dic";
     LNG2_HANDLE handle_ = nullptr;
     int32_t status_ = 0;
 };
