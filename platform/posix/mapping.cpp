@@ -29,6 +29,7 @@
 
 #include "platform/posix/kernel_object.h"
 #include "platform/posix/native_file.h"
+#include "platform/posix/suspension.h"
 #include "platform/win32.h"
 
 namespace kvx::platform {
@@ -264,6 +265,7 @@ class Mapping final : public KernelObject {
           protect_(protect),
           objectName_(std::move(objectName)) {}
     ~Mapping() override {
+        InternalSection section;  // detaching takes the section's guard lock
         if (objectName_.empty()) {
             close(fd_);
         } else {
@@ -394,6 +396,7 @@ using kvx::platform::Mapping;
 
 extern "C" HANDLE CreateFileMappingA(HANDLE file, LPVOID security, DWORD protect, DWORD sizeHigh,
                                      DWORD sizeLow, LPCSTR name) {
+    kvx::platform::InternalSection inLayer;
     (void)security;
     using namespace kvx::platform;
     const DWORD access = protect & 0xFFu;
@@ -437,6 +440,7 @@ extern "C" HANDLE CreateFileMappingA(HANDLE file, LPVOID security, DWORD protect
 }
 
 extern "C" HANDLE OpenFileMappingA(DWORD access, BOOL inheritHandle, LPCSTR name) {
+    kvx::platform::InternalSection inLayer;
     (void)inheritHandle;
     using namespace kvx::platform;
     if (name == nullptr || name[0] == '\0') return failWith(ERROR_INVALID_PARAMETER);
@@ -475,6 +479,7 @@ extern "C" HANDLE OpenFileMappingA(DWORD access, BOOL inheritHandle, LPCSTR name
 
 extern "C" LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, DWORD offsetLow,
                                 SIZE_T bytes) {
+    kvx::platform::InternalSection inLayer;
     using namespace kvx::platform;
     std::shared_ptr<Mapping> mapping = lookupHandleAs<Mapping>(handle);
     if (!mapping) return nullptr;
@@ -513,6 +518,7 @@ extern "C" LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, D
 }
 
 extern "C" BOOL UnmapViewOfFile(LPCVOID base) {
+    kvx::platform::InternalSection inLayer;
     using namespace kvx::platform;
     std::shared_ptr<Mapping> released;  // the mapping may end here; outside the table lock
     ViewTable& table = views();

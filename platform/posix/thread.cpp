@@ -11,6 +11,7 @@
 #include <new>
 
 #include "platform/posix/message_queue.h"
+#include "platform/posix/test_point.h"
 #include "platform/posix/thread_object.h"
 #include "platform/win32.h"
 
@@ -228,6 +229,7 @@ extern "C" DWORD SuspendThread(HANDLE handle) {
     InternalSection section;
     auto thread = kvx::platform::lookupHandleAs<ThreadObject>(handle);
     if (!thread) return static_cast<DWORD>(-1);
+    kvx::platform::testPoint("suspend-signal");
     int previous;
     bool awaitAck = false;
     {

@@ -7,6 +7,7 @@
 
 #include "platform/posix/message_queue.h"
 #include "platform/posix/object_names.h"
+#include "platform/posix/test_point.h"
 #include "platform/posix/thread_object.h"
 #include "platform/win32.h"
 
@@ -109,6 +110,7 @@ DWORD waitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
         return WAIT_FAILED;
     }
     InternalSection section;
+    testPoint("wait-entered");
     // References of our own for the whole wait: closing a handle meanwhile is harmless.
     // Declared before the lock so that they are dropped after it.
     std::vector<std::shared_ptr<Waitable>> objects;
