@@ -19,7 +19,12 @@ extern "C" HANDLE CreateMutexA(LPVOID, BOOL initialOwner, LPCSTR name) {
     if (handle != nullptr && owner != 0 && !existed) {
         auto mutex = kvx::platform::lookupHandleAs<MutexObject>(handle);
         KernelLock kernel;
-        if (mutex) mutex->noteOwner(self);
+        // A thread terminated meanwhile owns nothing: its mutexes have been abandoned.
+        if (mutex && self.frozen) {
+            mutex->abandon();
+        } else if (mutex) {
+            mutex->noteOwner(self);
+        }
         SetLastError(ERROR_SUCCESS);
     }
     return handle;

@@ -138,6 +138,12 @@ DWORD waitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
     Waiter waiter;
     ThreadState& self = currentThreadState();
     KernelLock kernel;
+    // Terminated on its way in (before it could be found as a waiter): its termination has
+    // been reported and what it owned handed on, so it must not take anything now.
+    if (self.frozen) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
     waiter.thread = &self;
     waiter.threadId = self.id;
     waiter.all = waitAll;

@@ -100,6 +100,9 @@ struct ThreadState {
     std::shared_ptr<MessageQueue> queue;
     ThreadObject* record = nullptr;  // set for threads started by this layer
     Waiter* activeWaiter = nullptr;
+    // Terminated: the thread may still be finishing a call of this layer, but takes nothing
+    // more (no wait is satisfied, no mutex becomes its own).
+    bool frozen = false;
     ~ThreadState();
 };
 

@@ -102,6 +102,14 @@ DWORD WINAPI churnHandles(LPVOID p) {
     return 0;
 }
 
+DWORD WINAPI takeMutex(LPVOID p) {
+    auto* w = static_cast<Worker*>(p);
+    w->id = GetCurrentThreadId();
+    while (!w->stop.load()) Sleep(1);
+    if (WaitForSingleObject(w->mutex, INFINITE) != WAIT_FAILED) w->tookMutex = true;
+    return 0;
+}
+
 HANDLE startWorker(LPTHREAD_START_ROUTINE routine, Worker& w) {
     HANDLE thread = CreateThread(nullptr, 0, routine, &w, 0, nullptr);
     for (int i = 0; i < 10000 && w.id.load() == 0; ++i) Sleep(1);
@@ -143,4 +151,85 @@ TEST(InterleavingTest, SuspendInsideTheHandleTableDoesNotBlockResume) {
     w.stop = true;
     EXPECT_EQ(WaitForSingleObject(thread, kGenerous), WAIT_OBJECT_0);
     CloseHandle(thread);
+}
+
+// Terminated on its way into a wait, before it is registered as a waiter: the thread takes
+// nothing, so the mutex stays free for everyone else.
+TEST(InterleavingTest, TerminatedOnItsWayIntoAWaitTakesNothing) {
+    Worker w;
+    w.mutex = CreateMutexA(nullptr, FALSE, nullptr);
+    HANDLE thread = startWorker(takeMutex, w);
+    ASSERT_NE(thread, nullptr);
+    gTrap.reset(w.id);
+    gTrap.armed = true;
+    gAction = [](const char* where) {
+        if (std::strcmp(where, "wait-entered") == 0) gTrap.at();
+    };
+    w.stop = true;
+    ASSERT_TRUE(gTrap.awaitCaught());
+    EXPECT_TRUE(TerminateThread(thread, 7));
+    gTrap.released = true;
+    gAction = nullptr;
+    Sleep(100);  // time for the thread to go on, if it could
+    EXPECT_EQ(WaitForSingleObject(thread, kGenerous), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(w.mutex, 2000), WAIT_OBJECT_0);
+    EXPECT_FALSE(w.tookMutex.load());
+    EXPECT_TRUE(ReleaseMutex(w.mutex));
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 7u);
+    CloseHandle(thread);
+    CloseHandle(w.mutex);
+}
+
+namespace {
+
+struct Deaf {
+    HANDLE mutex = nullptr;
+    std::atomic<DWORD> id{0};
+    std::atomic<bool> holding{false};
+    std::atomic<bool> listen{false};
+    std::atomic<long> counter{0};
+};
+
+// Owns the mutex with the suspend signal blocked, until told to take signals again.
+DWORD WINAPI holdDeaf(LPVOID p) {
+    auto* d = static_cast<Deaf*>(p);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGRTMIN + 3);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    WaitForSingleObject(d->mutex, INFINITE);
+    d->id = GetCurrentThreadId();
+    d->holding = true;
+    while (!d->listen.load()) d->counter.fetch_add(1);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    for (;;) d->counter.fetch_add(1);
+}
+
+}  // namespace
+
+// A thread that does not take the termination at once keeps what it owns until it stops
+// running: its handle is signalled and its mutex abandoned only then.
+TEST(InterleavingTest, TerminationIsCompletedOnlyOnceTheThreadStops) {
+    Deaf d;
+    d.mutex = CreateMutexA(nullptr, FALSE, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, holdDeaf, &d, 0, nullptr);
+    for (int i = 0; i < 10000 && !d.holding.load(); ++i) Sleep(1);
+    ASSERT_TRUE(d.holding.load());
+    EXPECT_TRUE(TerminateThread(thread, 9));  // returns after its wait for the signal
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(d.mutex, 0), WAIT_TIMEOUT);
+    d.listen = true;
+    EXPECT_EQ(WaitForSingleObject(thread, kGenerous), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(d.mutex, kGenerous), WAIT_ABANDONED_0);
+    EXPECT_TRUE(ReleaseMutex(d.mutex));
+    const long frozenAt = d.counter.load();
+    Sleep(50);
+    EXPECT_EQ(d.counter.load(), frozenAt);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 9u);
+    CloseHandle(thread);
+    CloseHandle(d.mutex);
 }
