@@ -1,5 +1,6 @@
-// Named objects shared between processes: the private directory that keeps other users away
-// from the names.
+// Named mutexes, semaphores and sections shared between processes: exclusion and hand-over
+// across processes, what a process killed while holding them leaves behind, and the private
+// directory that keeps other users away from the names.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,6 +23,10 @@ namespace {
 
 constexpr DWORD kGenerous = 10000;  // ms: never reached unless something hangs
 
+const char* childName() {
+    return std::getenv("KVX_SHARED_CHILD");
+}
+
 std::string uniqueName(const char* tag) {
     return "Local\\kvx-shared-test/" + std::to_string(getpid()) + "/" + tag;
 }
@@ -30,6 +35,7 @@ std::string uniqueName(const char* tag) {
 class SharedObjects : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (childName() != nullptr) return;  // a child keeps its parent's directory
         char pattern[] = "/tmp/kvx-runtime-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         runtime_ = pattern;
@@ -51,6 +57,138 @@ class SharedObjects : public ::testing::Test {
     std::string runtime_;
     std::string before_;
 };
+
+// A child process: this test program again, running one of the child tests below. It reports
+// ready by writing a byte to the pipe whose descriptor it finds in KVX_SHARED_READY.
+struct Child {
+    pid_t pid = -1;
+    int ready = -1;  // read end
+
+    Child(const char* test, const std::string& name) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            setenv("KVX_SHARED_CHILD", name.c_str(), 1);
+            setenv("KVX_SHARED_READY", std::to_string(fds[1]).c_str(), 1);
+            std::string filter = std::string("--gtest_filter=SharedChild.") + test;
+            execl("/proc/self/exe", "shared_child", filter.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        ready = fds[0];
+    }
+    ~Child() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (ready >= 0) close(ready);
+    }
+    bool awaitReady() {
+        struct pollfd p = {ready, POLLIN, 0};
+        char byte = 0;
+        return poll(&p, 1, kGenerous) == 1 && read(ready, &byte, 1) == 1 && byte == 'r';
+    }
+    void killNow() {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    // The child's exit status (-1 when it did not exit normally).
+    int finish() {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+void reportReady() {
+    const char* fd = std::getenv("KVX_SHARED_READY");
+    if (fd != nullptr) {
+        char byte = 'r';
+        if (write(std::atoi(fd), &byte, 1) != 1) _exit(120);
+    }
+}
+
+TEST_F(SharedObjects, KilledHolderLeavesTheMutexAbandonedAndItsCountsBack) {
+    const std::string mutexName = uniqueName("mutex");
+    const std::string semaphoreName = uniqueName("readers");
+    HANDLE readers = CreateSemaphoreA(nullptr, 2, 2, semaphoreName.c_str());
+    ASSERT_NE(readers, nullptr);
+    Child child("HoldsMutexAndCounts", uniqueName(""));
+    ASSERT_TRUE(child.awaitReady());
+
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, mutexName.c_str());
+    ASSERT_NE(mutex, nullptr) << "made by the child";
+    EXPECT_EQ(WaitForSingleObject(mutex, 50), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(readers, 50), WAIT_TIMEOUT);
+    SetLastError(0);
+    EXPECT_EQ(CreateSemaphoreA(nullptr, 1, 1, mutexName.c_str()), nullptr) << "a mutex's name";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
+    // Only this user may reach the objects.
+    struct stat info;
+    ASSERT_EQ(stat(objectDirectory().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    DIR* dir = opendir(objectDirectory().c_str());
+    ASSERT_NE(dir, nullptr);
+    int files = 0;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        ASSERT_EQ(stat((objectDirectory() + "/" + entry->d_name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << entry->d_name;
+        ++files;
+    }
+    closedir(dir);
+    EXPECT_EQ(files, 2);
+
+    child.killNow();
+    EXPECT_EQ(WaitForSingleObject(mutex, kGenerous), WAIT_ABANDONED_0);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << "owned, and re-entered";
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_EQ(WaitForSingleObject(readers, kGenerous), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(readers, kGenerous), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(readers, 0), WAIT_TIMEOUT);
+    LONG previous = -1;
+    EXPECT_TRUE(ReleaseSemaphore(readers, 2, &previous));
+    EXPECT_EQ(previous, 0);
+    EXPECT_FALSE(ReleaseSemaphore(readers, 1, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_TOO_MANY_POSTS);
+
+    // A name exists exactly while some process holds it.
+    CloseHandle(mutex);
+    CloseHandle(readers);
+    SetLastError(0);
+    EXPECT_EQ(OpenSemaphoreA(SYNCHRONIZE, FALSE, semaphoreName.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, mutexName.c_str()), nullptr);
+}
+
+TEST_F(SharedObjects, MutexAndCountsPassBetweenLiveProcesses) {
+    const std::string mutexName = uniqueName("mutex");
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, mutexName.c_str());
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    HANDLE readers = CreateSemaphoreA(nullptr, 0, 1024, uniqueName("readers").c_str());
+    ASSERT_NE(readers, nullptr);
+    Child child("WaitsForMutexAndCount", uniqueName(""));
+    ASSERT_TRUE(child.awaitReady());  // the child found the mutex taken
+    Sleep(50);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(ReleaseSemaphore(readers, 1, nullptr));
+    EXPECT_EQ(child.finish(), 0);
+    // The child released the mutex, and ended with the count taken: the count comes back.
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(readers, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(readers, 0), WAIT_TIMEOUT);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    CloseHandle(readers);
+}
 
 // A runtime directory that others may enter, or that someone else made, is never used.
 TEST_F(SharedObjects, DirectoriesOthersCanReachAreNotUsed) {
@@ -164,6 +302,38 @@ TEST_F(SharedObjects, OneNameHeldUpDoesNotHoldUpOthers) {
         EXPECT_EQ(refused.get(), ERROR_ACCESS_DENIED);
     }
     close(other);
+}
+
+// Child halves; they run only when started by a test above.
+TEST(SharedChild, HoldsMutexAndCounts) {
+    if (!childName()) GTEST_SKIP() << "runs as a child process only";
+    const std::string prefix = childName();
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, (prefix + "mutex").c_str());
+    if (mutex == nullptr || GetLastError() != ERROR_SUCCESS) _exit(2);
+    if (WaitForSingleObject(mutex, 0) != WAIT_OBJECT_0) _exit(3);
+    HANDLE readers = OpenSemaphoreA(SYNCHRONIZE, FALSE, (prefix + "readers").c_str());
+    if (readers == nullptr) _exit(4);
+    if (WaitForSingleObject(readers, 0) != WAIT_OBJECT_0) _exit(5);
+    if (WaitForSingleObject(readers, 0) != WAIT_OBJECT_0) _exit(6);
+    reportReady();
+    Sleep(INFINITE);
+}
+
+TEST(SharedChild, WaitsForMutexAndCount) {
+    if (!childName()) GTEST_SKIP() << "runs as a child process only";
+    const std::string prefix = childName();
+    // Made by the parent, which owns it: the request to own it is ignored.
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, (prefix + "mutex").c_str());
+    if (mutex == nullptr || GetLastError() != ERROR_ALREADY_EXISTS) _exit(2);
+    if (WaitForSingleObject(mutex, 0) != WAIT_TIMEOUT) _exit(3);
+    HANDLE readers = CreateSemaphoreA(nullptr, 1024, 1024, (prefix + "readers").c_str());
+    if (readers == nullptr || GetLastError() != ERROR_ALREADY_EXISTS) _exit(4);
+    if (WaitForSingleObject(readers, 0) != WAIT_TIMEOUT) _exit(5);
+    reportReady();
+    HANDLE both[] = {mutex, readers};
+    if (WaitForMultipleObjects(2, both, TRUE, kGenerous) != WAIT_OBJECT_0) _exit(6);
+    if (!ReleaseMutex(mutex)) _exit(7);
+    _exit(0);  // ends without giving the count back
 }
 
 }  // namespace
