@@ -1,5 +1,6 @@
 #include "kvxlang/dict/user_dictionary_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
