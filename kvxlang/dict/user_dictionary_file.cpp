@@ -43,7 +43,9 @@ int32_t UserDictionaryFile::create(const char* path) {
 
 int32_t UserDictionaryFile::attach(const char* path, bool createWhenMissing) {
     close();
-    if (!resolveFullPath(path)) return LNG2RET_NOMEM;
+    // A path that cannot be made absolute (too long) names no dictionary that can be opened;
+    // it fails as such, so that one bad path among a handle's 15 does not fail its creation.
+    if (!resolveFullPath(path)) return LNG2RET_OPENFILE;
     // The first holder loads the file while it holds the lock; a process attaching at the
     // same time waits for it and then sees the section complete.
     DictionaryLockGuard lock(DictionaryLock::kExclusive, fullPath_);

@@ -17,8 +17,8 @@ class UserDictionaryFile : public DictionaryFile {
     ~UserDictionaryFile() override;
 
     // Attaches to the dictionary's section, loading the file when this is the first holder.
-    // LNG2RET_NOMEM (no full path, no section), LNG2RET_OPENFILE (the file cannot be read),
-    // or the load's code (LNG2RET_INVALUSERDIC, LNG2RET_LARGEDIC, LNG2RET_NOMEM).
+    // LNG2RET_NOMEM (no section, no lock), LNG2RET_OPENFILE (no full path, the file cannot be
+    // read), or the load's code (LNG2RET_INVALUSERDIC, LNG2RET_LARGEDIC, LNG2RET_NOMEM).
     int32_t open(const char* path) override;
     // Clears the section's reserved area and detaches; the words stay for other holders.
     void close() override;

@@ -195,6 +195,8 @@ TEST_F(DictionaryFiles, UserDictionaryOpenAndCreateReportEachFailure) {
     EXPECT_EQ(readFile(invalid), "not a dictionary\r\n") << "an invalid file is never replaced";
     EXPECT_EQ(manager.openUser(path("no/such/dir.dic").c_str(), &dictionary, true),
               LNG2RET_WRITEFILE);
+    const std::string tooLong = "/" + std::string(300, 'a') + ".dic";
+    EXPECT_EQ(manager.openUser(tooLong.c_str(), &dictionary, true), LNG2RET_OPENFILE);
     EXPECT_FALSE(dictionary);
 
     // A missing dictionary is created as a file holding the header alone.
