@@ -1,10 +1,7 @@
 // Throughput of LNG2_analyzeA in mode 3 (the whole text in one call) over texts of growing
 // size, so that costs growing faster than the text show up as falling bytes per second.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "kvxlang/kvxlang.h"
