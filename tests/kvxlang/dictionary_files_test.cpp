@@ -268,12 +268,13 @@ TEST_F(DictionaryFiles, ReferencesKeepADictionaryUntilTheLastIsDropped) {
 }
 
 TEST(DictionaryLock, RefusesBadSetups) {
+    const std::string name = "/tmp/kvxlang_setup_" + std::to_string(getpid()) + ".dic";
     DictionaryLock lock;
     EXPECT_EQ(lock.acquire(), LNG2RET_NOMEM) << "a lock not set up is never held";
-    EXPECT_EQ(lock.setup(static_cast<DictionaryLock::Mode>(1), "/tmp/x.dic"), LNG2RET_INVALPARAM);
+    EXPECT_EQ(lock.setup(static_cast<DictionaryLock::Mode>(1), name), LNG2RET_INVALPARAM);
     EXPECT_EQ(lock.setup(DictionaryLock::kShared, ""), LNG2RET_INVALPARAM);
-    ASSERT_EQ(lock.setup(DictionaryLock::kShared, "/tmp/x.dic"), 0);
-    EXPECT_EQ(lock.setup(DictionaryLock::kExclusive, "/tmp/x.dic"), LNG2RET_INVALPARAM);
+    ASSERT_EQ(lock.setup(DictionaryLock::kShared, name), 0);
+    EXPECT_EQ(lock.setup(DictionaryLock::kExclusive, name), LNG2RET_INVALPARAM);
     EXPECT_EQ(lock.acquire(), 0);
     EXPECT_TRUE(lock.held());
     lock.release();

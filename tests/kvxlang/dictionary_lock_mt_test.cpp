@@ -1,6 +1,7 @@
 // The dictionary lock between threads: writers wait for readers and readers for writers,
 // readers share, and a holder that ends without releasing does not lock everyone out.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,9 +18,9 @@ using namespace kvxlang;
 
 namespace {
 
+// Lock names are shared by every process of the user: each test run takes its own.
 std::string lockPath() {
-    return "/tmp/kvxlang_lock_test_" +
-           std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+    return "/tmp/kvxlang_lock_test_" + std::to_string(getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dic";
 }
 
