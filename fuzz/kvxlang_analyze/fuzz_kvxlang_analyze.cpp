@@ -15,18 +15,10 @@ namespace {
 LNG2_HANDLE openHandle() {
 #ifdef KVX_FUZZ_DICTIONARY
     // A small compiled dictionary, so that the lattice, tags and writer see real words.
-    static std::string path = KVX_FUZZ_DICTIONARY;
+    static const std::string path = KVX_FUZZ_DICTIONARY;
 #else
-    // Any readable file opens as the system dictionary.
-    static std::string path = [] {
-        char name[] = "/tmp/fuzz_kvxlang_dicXXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) std::abort();
-        std::FILE* file = fdopen(fd, "wb");
-        std::fputs("dictionary", file);
-        std::fclose(file);
-        return std::string(name);
-    }();
+    // The small dictionary that the build compiles from tests/fixtures.
+    static const std::string path = KVX_TEST_DICTIONARY_DIR "/system_basic.dic";
 #endif
     Lng2DictionarySet set{};
     set.systemPath = path.c_str();
