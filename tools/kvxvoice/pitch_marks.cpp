@@ -11,7 +11,11 @@ constexpr double kMaxHz = 500;
 constexpr double kFrameMs = 10;
 constexpr double kWindowMs = 40;
 constexpr double kVoicingThreshold = 0.5;
-constexpr double kSearch = 0.3;  // a period's peak is looked for within +-30 % of one period
+constexpr double kSearch = 0.3;
+constexpr double kOctaveTolerance = 0.9;
+// A period's peak weaker than this share of the previous mark's is no peak: voicing is
+// fading, and the mark goes where the period says.
+constexpr double kWeakPeak = 0.3;  // a period's peak is looked for within +-30 % of one period
 
 // F0 at a sample position, from the nearest voiced frame when the frame itself is unvoiced.
 double hzAt(const F0Track& f0, size_t position, uint32_t rate, double fallback, bool* voiced) {
@@ -49,21 +53,29 @@ F0Track estimateF0(const std::vector<int16_t>& samples, uint32_t rate) {
         double best = 0;
         size_t bestLag = 0;
         if (begin + window + maxLag <= samples.size()) {
-            for (size_t lag = minLag; lag <= maxLag; ++lag) {
+            std::vector<double> r(maxLag + 2, 0.0);
+            for (size_t lag = minLag; lag <= maxLag + 1; ++lag) {
                 double xy = 0, xx = 0, yy = 0;
                 for (size_t i = begin; i < begin + window; ++i) {
                     const double x = samples[i];
-                    const double y = samples[i + lag];
+                    const double y = i + lag < samples.size() ? samples[i + lag] : 0.0;
                     xy += x * y;
                     xx += x * x;
                     yy += y * y;
                 }
-                const double r = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
-                if (r > best) {
-                    best = r;
+                r[lag] = xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+                best = std::max(best, r[lag]);
+            }
+            // Multiples of the period correlate about as well as the period itself: the
+            // shortest lag that comes close to the best is the period.
+            for (size_t lag = minLag + 1; lag <= maxLag; ++lag) {
+                if (r[lag] >= kOctaveTolerance * best && r[lag] >= r[lag - 1] &&
+                    r[lag] >= r[lag + 1]) {
                     bestLag = lag;
+                    break;
                 }
             }
+            if (bestLag > 0) best = r[bestLag];
         }
         track.hz.push_back(
             best >= kVoicingThreshold && bestLag > 0 ? static_cast<double>(rate) / bestLag : 0.0);
@@ -113,6 +125,7 @@ std::vector<uint32_t> findPitchMarks(const std::vector<int16_t>& samples, uint32
             const size_t lo = static_cast<size_t>(std::max(0.0, expected - kSearch * period));
             const size_t hi = static_cast<size_t>(expected + kSearch * period);
             double best = -1e300;
+            size_t found = next;
             for (size_t i = std::max(lo, last + 1); i <= hi && i < samples.size(); ++i) {
                 // Prefer peaks near one period on: a small pull toward the expected place
                 // keeps the tracker from jumping to a neighbouring formant peak.
@@ -120,8 +133,12 @@ std::vector<uint32_t> findPitchMarks(const std::vector<int16_t>& samples, uint32
                 const double score = value(i) - 0.25 * std::abs(value(i)) * off * off;
                 if (score > best) {
                     best = score;
-                    next = i;
+                    found = i;
                 }
+            }
+            if (found < samples.size() && value(found) >= kWeakPeak * value(last) &&
+                value(found) > 0) {
+                next = found;
             }
         }
         if (next >= end || next <= last) break;

@@ -125,12 +125,22 @@ bool mayFollow(const Mora* before, const Mora& mora) {
     return true;
 }
 
-size_t countNew(const std::vector<int>& classes, const std::set<ClassPair>& open) {
+using OpenPairs = std::vector<bool>;  // kClassCount x kClassCount
+
+bool isOpen(const OpenPairs& open, int left, int right) {
+    return open[static_cast<size_t>(left * kClassCount + right)];
+}
+
+// Open pairs among classes[from ..], each counted once.
+size_t countNew(const std::vector<int>& classes, const OpenPairs& open, size_t from = 0) {
     size_t count = 0;
-    std::set<ClassPair> seen;
-    for (size_t i = 0; i + 1 < classes.size(); ++i) {
+    std::vector<ClassPair> seen;
+    for (size_t i = from; i + 1 < classes.size(); ++i) {
         const ClassPair pair{classes[i], classes[i + 1]};
-        if (open.count(pair) && seen.insert(pair).second) ++count;
+        if (!isOpen(open, pair.first, pair.second)) continue;
+        if (std::find(seen.begin(), seen.end(), pair) != seen.end()) continue;
+        seen.push_back(pair);
+        ++count;
     }
     return count;
 }
@@ -185,14 +195,22 @@ namespace {
 // Adds lines until every coverable target pair is covered once more.
 void addPass(std::vector<ScriptLine>* out, size_t maxLines) {
     std::vector<ScriptLine>& lines = *out;
-    std::set<ClassPair> open = targetPairs();
-    while (!open.empty() && lines.size() < maxLines) {
+    OpenPairs open(kClassCount * kClassCount, false);
+    size_t remaining = 0;
+    for (const ClassPair& p : targetPairs()) {
+        open[static_cast<size_t>(p.first * kClassCount + p.second)] = true;
+        ++remaining;
+    }
+    while (remaining > 0 && lines.size() < maxLines) {
         const bool sentenceEnd = lines.size() % 2 == 0;
         std::vector<size_t> morae;
         const size_t rotation = lines.size() * 37;
         for (size_t step = 0; step < kPhraseMorae; ++step) {
             // Each mora is chosen with one mora of look-ahead, so that pairs reached only
-            // through a mora that covers nothing new itself (ン, ッ) are found too.
+            // through a mora that covers nothing new itself (ン, ッ) are found too. Only the
+            // pairs from the previous mora on can change, so only they are counted.
+            const size_t spokenSoFar = speak(morae, false).size();
+            const size_t from = spokenSoFar > 4 ? spokenSoFar - 4 : 0;
             size_t best = kMoraCount;
             size_t bestGain = 0;
             size_t bestNow = 0;
@@ -203,13 +221,18 @@ void addPass(std::vector<ScriptLine>* out, size_t maxLines) {
                 // A phrase may not end in ッ.
                 if (step + 1 == kPhraseMorae && kMorae[candidate].vowel == Q) continue;
                 morae.push_back(candidate);
-                const size_t now = countNew(speak(morae, sentenceEnd), open);
+                const bool last = step + 1 == kPhraseMorae;
+                std::vector<int> spoken = speak(morae, sentenceEnd);
+                if (!last) spoken.pop_back();  // the phrase goes on: no silence yet
+                const size_t now = countNew(spoken, open, from);
                 size_t gain = now;
-                if (step + 1 < kPhraseMorae) {
+                if (!last) {
                     for (size_t next = 0; next < kMoraCount; ++next) {
                         if (!mayFollow(&kMorae[candidate], kMorae[next])) continue;
                         morae.push_back(next);
-                        gain = std::max(gain, countNew(speak(morae, sentenceEnd), open));
+                        std::vector<int> ahead = speak(morae, sentenceEnd);
+                        if (step + 2 < kPhraseMorae) ahead.pop_back();
+                        gain = std::max(gain, countNew(ahead, open, from));
                         morae.pop_back();
                     }
                 }
@@ -225,7 +248,13 @@ void addPass(std::vector<ScriptLine>* out, size_t maxLines) {
         while (kMorae[morae.back()].vowel == Q) morae.pop_back();
         const std::vector<int> classes = speak(morae, sentenceEnd);
         if (countNew(classes, open) == 0) break;  // nothing coverable is left
-        for (size_t i = 0; i + 1 < classes.size(); ++i) open.erase({classes[i], classes[i + 1]});
+        for (size_t i = 0; i + 1 < classes.size(); ++i) {
+            const size_t at = static_cast<size_t>(classes[i] * kClassCount + classes[i + 1]);
+            if (open[at]) {
+                open[at] = false;
+                --remaining;
+            }
+        }
         ScriptLine line;
         char id[16];
         std::snprintf(id, sizeof id, "v%04zu", lines.size() + 1);

@@ -21,6 +21,7 @@ constexpr double kTimingSlackSeconds = 0.02;   // labels may end this far after 
 constexpr double kTrailingAudioSeconds = 1.0;  // audio may run this far past the labels
 constexpr double kUnvoicedSegmentMs = 5;
 constexpr double kMaxMarkDeviation = 0.2;
+constexpr size_t kMinComparedFrames = 10;
 // The synthesis's contour rises above its base level by its phrase and accent commands: on
 // average speech sits about this factor above the base, so pitch level 3 is the recordings'
 // F0 divided by it.
@@ -117,7 +118,29 @@ bool prepare(const Recording& rec, const VoiceOptions& options, Prepared* out, s
     out->keepBegin = first > margin ? first - margin : 0;
     out->keepEnd = std::min(rec.samples.size(), last + margin);
 
-    out->f0 = rec.f0.empty() ? estimateF0(rec.samples, options.sampleRate) : rec.f0;
+    const F0Track measured = estimateF0(rec.samples, options.sampleRate);
+    out->f0 = rec.f0.empty() ? measured : rec.f0;
+    if (!rec.f0.empty()) {
+        // The F0 given with the recording must be the audio's: compared with the audio's own
+        // periodicity where both find voicing (the median, so that the tracker's occasional
+        // octave slips do not count).
+        std::vector<double> ratios;
+        for (size_t f = 0; f < measured.hz.size(); ++f) {
+            const double given = rec.f0.at(f * measured.periodMs / 1000.0);
+            if (given > 0 && measured.hz[f] > 0) ratios.push_back(measured.hz[f] / given);
+        }
+        if (ratios.size() >= kMinComparedFrames) {
+            std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+            const double ratio = ratios[ratios.size() / 2];
+            if (std::abs(ratio - 1) > kMaxMarkDeviation) {
+                char buffer[160];
+                std::snprintf(buffer, sizeof buffer,
+                              "the F0 given with it is %.0f %% off the audio's own",
+                              std::abs(ratio - 1) * 100);
+                return fail(error, rec, buffer);
+            }
+        }
+    }
     std::vector<double> voiced;
     for (const Span& s : out->spans) {
         if (kindOfClass(s.cls) != PhonemeKind::kVoiced) continue;
