@@ -1,23 +1,32 @@
 // kvxvoice: builds a wave dictionary from recordings with their phoneme segmentation.
 //
 //   kvxvoice script OUT.txt [--passes N] [--lines N]
-//   kvxvoice render --script S --out DIR [--htsvoice V] [--dic D] [--steady-hz HZ]
+//   kvxvoice render --script S --out DIR [--source hts|espeak] [--htsvoice V] [--dic D]
+//                   [--steady-hz HZ]
 //   kvxvoice build --recordings DIR --out VOICE.wdc [--report FILE] [--level3-hz HZ]
-//   kvxvoice all --out VOICE.wdc --work DIR [--htsvoice V] [--passes N] [--lines N] [--report F]
+//   kvxvoice all --out VOICE.wdc --work DIR [--source hts|espeak] [--htsvoice V] [--passes N]
+//                [--lines N] [--report F]
 //
 // "all" writes the script, renders it with Open JTalk and the HTS voice at a steady F0 (the
-// voice's own mean) and builds the dictionary. See tools/kvxvoice/README.md.
+// voice's own mean; or with espeak-ng's Japanese voice, --source espeak) and builds the
+// dictionary. See tools/kvxvoice/README.md.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#if KVX_HAVE_ESPEAK
+#include "tools/kvxvoice/espeak_renderer.h"
+#endif
+#if KVX_HAVE_HTS
 #include "tools/kvxvoice/hts_renderer.h"
+#endif
 #include "tools/kvxvoice/recording.h"
 #include "tools/kvxvoice/recording_script.h"
 #include "tools/kvxvoice/resampler.h"
@@ -34,10 +43,12 @@ constexpr size_t kDefaultPasses = 2;
 int usage() {
     std::fputs(
         "usage: kvxvoice script OUT.txt [--passes N] [--lines N]\n"
-        "       kvxvoice render --script S --out DIR [--htsvoice V] [--dic D] [--steady-hz HZ]\n"
+        "       kvxvoice render --script S --out DIR [--source hts|espeak] [--htsvoice V] "
+        "[--dic D] [--steady-hz HZ]\n"
         "       kvxvoice build --recordings DIR --out VOICE.wdc [--report FILE] "
         "[--level3-hz HZ] [--flag 1|2]\n"
-        "       kvxvoice all --out VOICE.wdc --work DIR [--htsvoice V] [--dic D] [--passes N] "
+        "       kvxvoice all --out VOICE.wdc --work DIR [--source hts|espeak] [--htsvoice V] "
+        "[--dic D] [--passes N] "
         "[--lines N] [--report FILE]\n",
         stderr);
     return 2;
@@ -116,22 +127,16 @@ int script(const Args& args) {
     return 0;
 }
 
-HtsOptions htsOptions(const Args& args, const std::string& work) {
-    HtsOptions o;
-    o.htsVoice = args.get("htsvoice", "data/voices/mei_normal.htsvoice");
-    o.dictionary = args.get("dic", o.dictionary);
-    o.workDirectory = work;
-    return o;
-}
+using RenderLine = std::function<bool(const ScriptLine&, Recording*, std::string*)>;
 
-int renderScript(const std::vector<ScriptLine>& lines, HtsRenderer* renderer,
+int renderScript(const std::vector<ScriptLine>& lines, const RenderLine& renderLine,
                  const std::string& out) {
     std::filesystem::create_directories(out);
     for (size_t i = 0; i < lines.size(); ++i) {
         const ScriptLine& line = lines[i];
         Recording r;
         std::string why;
-        if (!renderer->render(line.id, line.text, &r, &why)) {
+        if (!renderLine(line, &r, &why)) {
             std::fputc('\n', stderr);
             return error("rendering " + line.id + " (\"" + line.text + "\"): " + why);
         }
@@ -139,7 +144,7 @@ int renderScript(const std::vector<ScriptLine>& lines, HtsRenderer* renderer,
         const std::vector<uint8_t> wav = makeWav(r.sampleRate, r.samples);
         if (!writeFileAtomically(base + ".wav", wav.data(), wav.size(), &why) ||
             !writeText(base + ".lab", formatLabels(r.phones), &why) ||
-            !writeText(base + ".f0", formatF0(r.f0), &why) ||
+            (!r.f0.empty() && !writeText(base + ".f0", formatF0(r.f0), &why)) ||
             !writeText(base + ".txt", line.text + "\n", &why)) {
             return error(why);
         }
@@ -148,19 +153,80 @@ int renderScript(const std::vector<ScriptLine>& lines, HtsRenderer* renderer,
     return 0;
 }
 
+// Renders the script with the source the arguments name ("hts", the default, or "espeak")
+// into DIR/recordings-like directory `out`; the HTS source records at the voice's own mean F0.
+int renderWith(const Args& args, const std::vector<ScriptLine>& lines, const std::string& work,
+               const std::string& out) {
+    const std::string source = args.get("source", "hts");
+    std::string why;
+    double steady = 0;
+    if (!args.number("steady-hz", &steady)) return usage();
+    if (source == "hts") {
+#if KVX_HAVE_HTS
+        HtsOptions options;
+        options.htsVoice = args.get("htsvoice", "data/voices/mei_normal.htsvoice");
+        options.dictionary = args.get("dic", options.dictionary);
+        options.workDirectory = work;
+        HtsRenderer renderer;
+        if (!renderer.open(options, &why)) return error(why);
+        if (steady == 0) {
+            if (!naturalMeanF0(&renderer, &steady, &why))
+                return error("measuring the voice: " + why);
+            std::fprintf(stderr, "the voice's mean F0 is %.1f Hz; recording at that pitch\n",
+                         steady);
+        }
+        renderer.setSteadyHz(steady);
+        return renderScript(
+            lines,
+            [&](const ScriptLine& line, Recording* r, std::string* e) {
+                return renderer.render(line.id, line.text, r, e);
+            },
+            out);
+#else
+        return error(
+            "this kvxvoice was built without the HTS engine (libhtsengine-dev); "
+            "use --source espeak");
+#endif
+    }
+    if (source == "espeak") {
+#if KVX_HAVE_ESPEAK
+        EspeakRenderer renderer;
+        if (!renderer.open(16000, &why)) return error(why);
+        return renderScript(
+            lines,
+            [&](const ScriptLine& line, Recording* r, std::string* e) {
+                return renderer.render(line, r, e);
+            },
+            out);
+#else
+        return error("this kvxvoice was built without espeak-ng (libespeak-ng-dev)");
+#endif
+    }
+    return error("unknown source '" + source + "' (hts or espeak)");
+}
+
 int render(const Args& args) {
     const std::string scriptPath = args.get("script"), out = args.get("out");
-    double steady = 0;
-    if (scriptPath.empty() || out.empty() || !args.number("steady-hz", &steady)) return usage();
+    if (scriptPath.empty() || out.empty()) return usage();
     std::string text, why;
     if (!readFile(scriptPath, &text)) return error("cannot read " + scriptPath);
     std::vector<ScriptLine> lines;
     if (!parseScript(text, &lines, &why)) return error(scriptPath + ": " + why);
-    HtsOptions options = htsOptions(args, out + "/.work");
-    options.steadyHz = steady;
-    HtsRenderer renderer;
-    if (!renderer.open(options, &why)) return error(why);
-    return renderScript(lines, &renderer, out);
+    if (args.get("source", "hts") == "espeak") {
+        // espeak-ng speaks phonemes: the lines must be the builder's own script.
+        const auto own = makeRecordingScript(kDefaultPasses, kDefaultLines);
+        for (ScriptLine& line : lines) {
+            for (const ScriptLine& o : own) {
+                if (o.text == line.text) line.expected = o.expected;
+            }
+            if (line.expected.empty()) {
+                return error("line " + line.id +
+                             ": espeak-ng can only speak lines of the "
+                             "builder's own script");
+            }
+        }
+    }
+    return renderWith(args, lines, out + "/.work", out);
 }
 
 int buildFrom(const std::string& directory, const std::string& out, const std::string& report,
@@ -223,18 +289,13 @@ int all(const Args& args) {
     if (!writeText(work + "/script.txt", formatScript(script), &why)) return error(why);
     std::fprintf(stderr, "recording script: %zu lines\n", script.size());
 
-    HtsRenderer renderer;
-    HtsOptions options = htsOptions(args, work + "/.render");
-    if (!renderer.open(options, &why)) return error(why);
-    double meanHz = 0;
-    if (!naturalMeanF0(&renderer, &meanHz, &why)) return error("measuring the voice: " + why);
-    std::fprintf(stderr, "the voice's mean F0 is %.1f Hz; recording at that pitch\n", meanHz);
-    renderer.setSteadyHz(meanHz);
     const std::string recordings = work + "/recordings";
     std::filesystem::remove_all(recordings);
-    if (int rc = renderScript(script, &renderer, recordings)) return rc;
+    if (int rc = renderWith(args, script, work + "/.render", recordings)) return rc;
 
-    return buildFrom(recordings, out, args.get("report", work + "/coverage.txt"), VoiceOptions{});
+    VoiceOptions voice;
+    voice.voiceFlag = args.get("source", "hts") == "espeak" ? 2 : 1;  // espeak-ng's is male
+    return buildFrom(recordings, out, args.get("report", work + "/coverage.txt"), voice);
 }
 
 }  // namespace

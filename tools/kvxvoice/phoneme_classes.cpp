@@ -25,7 +25,17 @@ constexpr const char* kClassNames[kClassCount] = {
     "f",   "hy", "ky", "t",  "py", "h",   "s",  "sh", "ch", "ts", "k", "p",  "QQ",
 };
 
+constexpr const char* kPhonemeNames[kClassCount] = {
+    "sil", "a",  "i",  "u",  "e",     "o",     "I", "U",  "N",  "cl", "r", "ry", "w",   "y",
+    "n",   "ny", "m",  "my", nullptr, nullptr, "z", "j",  "b",  "by", "d", "dy", "g",   "gy",
+    "f",   "hy", "ky", "t",  "py",    "h",     "s", "sh", "ch", "ts", "k", "p",  "sil",
+};
+
 }  // namespace
+
+const char* phonemeNameOfClass(int cls) {
+    return cls >= 0 && cls < kClassCount ? kPhonemeNames[cls] : nullptr;
+}
 
 int classOfPhoneme(const std::string& name) {
     for (const NameClass& n : kNames) {

@@ -32,6 +32,10 @@ int classOfPhoneme(const std::string& name);
 
 PhonemeKind kindOfClass(int cls);
 
+// The recorded phoneme name of a class in label files ("sil", "a", "I" for devoiced i, "ky",
+// "cl" ...); the nasal g forms, never recorded, have none (nullptr).
+const char* phonemeNameOfClass(int cls);
+
 // A short name of the class for reports ("sil", "a", "i0" for devoiced i, "ky", "QQ" ...).
 const char* className(int cls);
 
