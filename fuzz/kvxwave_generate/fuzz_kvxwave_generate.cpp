@@ -1,5 +1,6 @@
-// Arbitrary bytes as a phonetic string, spoken through prepare and generate on a tiny voice,
-// with properties and buffer sizes taken from the input's head. Every status must be one the
+// Arbitrary bytes as a phonetic string, spoken through prepare and generate on a small voice
+// with a recording of every phoneme pair (so every stage of synthesis runs), with properties
+// and buffer sizes taken from the input's head. Every status must be one the
 // interface defines, every count must fit its buffer, and boundary information must free.
 #include <unistd.h>
 
@@ -9,17 +10,17 @@
 #include <vector>
 
 #include "kvxwave/kvxwave.h"
-#include "tools/wavedic/synthetic_voice.h"
+#include "tools/wavedic/test_voice.h"
 #include "tools/wavedic/wavedic_writer.h"
 
 namespace {
 
 SYT2_HANDLE openVoice() {
-    kvx::tools::wavedic::SyntheticVoiceOptions options;
+    kvx::tools::wavedic::TestVoiceOptions options;
     options.sampleRate = 8000;
     const std::string path = "/tmp/kvx-fuzz-syt-" + std::to_string(getpid()) + ".wdic";
     std::string error;
-    if (!kvx::tools::wavedic::writeWaveDictionary(kvx::tools::wavedic::makeSyntheticVoice(options),
+    if (!kvx::tools::wavedic::writeWaveDictionary(kvx::tools::wavedic::makeTestVoice(options),
                                                   path, &error)) {
         std::abort();
     }

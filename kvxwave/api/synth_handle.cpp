@@ -5,7 +5,9 @@
 #include <string>
 
 #include "kvxphon/kvxphon.h"
+#include "kvxwave/api/phoneme_durations.h"
 #include "kvxwave/prosody/symbol_code.h"
+#include "kvxwave/signal/echo.h"
 #include "kvxwave/signal/fixed_sound.h"
 #include "kvxwave/wavedic/wave_dictionary_format.h"
 
@@ -14,21 +16,6 @@ namespace {
 
 signal::OutputFormat toInternalFormat(int32_t property) {
     return static_cast<signal::OutputFormat>(property + 1);
-}
-
-// Number of two-byte characters of a Shift_JIS string.
-size_t doubleByteCharacters(const char* text) {
-    size_t count = 0;
-    for (const auto* p = reinterpret_cast<const uint8_t*>(text); *p != 0;) {
-        const bool lead = (*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC);
-        if (lead && p[1] != 0) {
-            ++count;
-            p += 2;
-        } else {
-            p += 1;
-        }
-    }
-    return count;
 }
 
 }  // namespace
@@ -91,6 +78,7 @@ int32_t SynthHandle::prepare(const char* text, uint32_t length, int32_t markMode
     }
     sentences_ = prosody::scanSentences(utterance_.data(), bytes);
     sentenceIndex_ = 0;
+    previousEndedSentence_ = true;
     cursor_ = 0;
     remaining_ = bytes;
     moreInput_ = true;
@@ -111,6 +99,7 @@ void SynthHandle::stop() {
     bound_.clear();  // what was gathered and never handed out goes too
     sentences_.clear();
     sentenceIndex_ = 0;
+    previousEndedSentence_ = true;
     prepared_.store(false);
 }
 
@@ -185,12 +174,17 @@ int32_t SynthHandle::synthesizeNextUnit(uint32_t base) {
     input.firstSymbol = first;
     input.voice = &voice;
     input.sentence = sentenceIndex_ < sentences_.size() ? &sentences_[sentenceIndex_] : nullptr;
+    input.nextSentence =
+        sentenceIndex_ + 1 < sentences_.size() ? &sentences_[sentenceIndex_ + 1] : nullptr;
+    input.previousEndedSentence = previousEndedSentence_;
     input.dictionary = &dictionary_;
     UnitTiming timing;
-    const bool spoken = synthesizeUnit(input, &timing, &samples);
+    const UnitResult result = synthesizer_.synthesize(input, &timing, &samples);
+    if (input.sentence != nullptr) previousEndedSentence_ = input.sentence->sentenceEnd;
     // The pre-scan does not cut at fixed sounds, so a unit cut before one shares its entry.
     if (!unit.cutByFixedSound && sentenceIndex_ + 1 < sentences_.size()) ++sentenceIndex_;
-    if (!spoken) {
+    if (result == UnitResult::kBadVoice) return SYTERR_NOMEM;
+    if (result == UnitResult::kEndsHere) {
         endUtterance();
         return 0;
     }
@@ -201,6 +195,9 @@ int32_t SynthHandle::synthesizeNextUnit(uint32_t base) {
         flush.tone = voice.tone != 0;
         flush.speedRatio = voice.speedRatio;
         encoder_.flush(&samples, flush, &queue_.bytes());
+        if (flush.format == signal::OutputFormat::kPcm16 && voice.echoRatio != 0.0) {
+            signal::applyEcho(&queue_.bytes(), voice.echoRatio, rate);
+        }
     }
     return 0;
 }
@@ -213,8 +210,13 @@ void SynthHandle::gatherBoundary(const prosody::ReadingUnit& unit, const uint8_t
         bound_.setReady(false);
         return;
     }
-    // Durations of the phonemes come from the duration model; without it each is 0.
-    const std::vector<uint32_t> durations(doubleByteCharacters(jeita), 0);
+    // Each mora's length from the duration model, on the character that begins it.
+    std::vector<uint32_t> durations;
+    if (!phonemeDurations(jeita, timing.labels, timing.labelMs, &durations)) {
+        PhonemeConvFree(jeita);
+        bound_.setReady(false);
+        return;
+    }
     bound_.addPhonemes(jeita, durations);
     PhonemeConvFree(jeita);
 

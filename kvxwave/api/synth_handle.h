@@ -67,6 +67,8 @@ class SynthHandle {
     BoundAccumulator bound_;
     std::vector<prosody::SentenceEntry> sentences_;
     size_t sentenceIndex_ = 0;
+    bool previousEndedSentence_ = true;
+    UnitSynthesizer synthesizer_;
 };
 
 }  // namespace kvx::wave::api

@@ -297,9 +297,9 @@ TEST_F(SynthApi, UtteranceStopsAtAFixedSoundBeyondTheTable) {
     const Case kCases[] = {
         {"＃０１＃６５＃０１", 12800},  // the first sound, then the end
         {"＃６４", 0},                  // the chime is in the table (checked apart)
-        {"ア。イ、＃１", 12800},        // spoken units have no audio yet
+        {"、＃６５＃０１", 9600},       // a pause of 300 ms, then the end
         {"＃１２３＃", 0},              // no usable number: stepped over
-        {"Ｖ０　ア。＃００", 3200},     // commands take effect (silence, same length)
+        {"Ｖ０　、＃００", 12800},      // commands take effect (silence, same length)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
@@ -327,7 +327,12 @@ TEST_F(SynthApi, LengthLimitsThePreparedText) {
     ASSERT_EQ(SYT2_stop(h()), 0);
 }
 
-TEST_F(SynthApi, MarkModeReportsMarksPhonemesAndTheCallersNodes) {
+TEST(SynthMarks, ReportMarksPhonemesAndTheCallersNodes) {
+    VoiceFile voice(tools::wavedic::TestVoiceOptions{}, "marks");
+    ASSERT_TRUE(voice.ok());
+    Handle handle(voice.path());
+    ASSERT_EQ(handle.status(), 0);
+    auto h = [&] { return handle.get(); };
     const std::string text = sjis("＃１２ア。＄Ｗイ、＄Ｗ＄Ｓ");
     std::string first = sjis("ア"), second = sjis("イ"), empty;
     Lng2DivText n3{&second[0], 1, nullptr};
@@ -339,16 +344,23 @@ TEST_F(SynthApi, MarkModeReportsMarksPhonemesAndTheCallersNodes) {
     std::vector<uint8_t> buffer(100000);
     uint32_t written = 0;
     ASSERT_EQ(SYT2_generate(h(), buffer.data(), 100000, &written, &bound), 0);
-    EXPECT_EQ(written, 3200u);
     ASSERT_EQ(bound.wordMarkCount, 2u);
     ASSERT_EQ(bound.sentenceMarkCount, 1u);
-    // Without durations a mark falls where its unit's audio begins: after the fixed sound.
-    EXPECT_EQ(bound.wordMarks[0], 3200u);
-    EXPECT_EQ(bound.wordMarks[1], 3200u);
-    EXPECT_EQ(bound.sentenceMarks[0], 3200u);
     ASSERT_NE(bound.phonemes, nullptr);
     EXPECT_EQ(std::string(bound.phonemes), sjis("ア。イ、"));
-    EXPECT_EQ(bound.phonemeCount, 4u);
+    ASSERT_EQ(bound.phonemeCount, 4u);
+    // Each mark falls at the end of its unit (after the unit's closing pause): one sample
+    // before it, counted in bytes from the start of the buffer.
+    const uint32_t a = bound.phonemeDurations[0], i = bound.phonemeDurations[2];
+    EXPECT_GT(a, 50u);
+    EXPECT_GT(i, 50u);
+    EXPECT_EQ(bound.phonemeDurations[1], 0u);
+    EXPECT_EQ(bound.phonemeDurations[3], 0u);
+    const uint32_t firstEnd = 3200 + 2 * ((a + 800) * 16 - 1);
+    EXPECT_NEAR(bound.wordMarks[0], firstEnd, 4);
+    EXPECT_NEAR(bound.wordMarks[1], firstEnd + 2 + 2 * ((i + 300) * 16 - 1), 8);
+    EXPECT_EQ(bound.sentenceMarks[0], bound.wordMarks[1]);
+    EXPECT_NEAR(written, bound.wordMarks[1] + 2, 64) << "the audio ends with the last unit";
     ASSERT_NE(bound.marks, nullptr);
     EXPECT_EQ(std::string(bound.marks->text), first);
     EXPECT_EQ(bound.marks->kind, 2u);

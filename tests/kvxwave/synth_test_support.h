@@ -11,6 +11,7 @@
 #include "kvxwave/kvxwave.h"
 #include "platform/win32.h"
 #include "tools/wavedic/synthetic_voice.h"
+#include "tools/wavedic/test_voice.h"
 #include "tools/wavedic/wavedic_writer.h"
 
 namespace kvx::wave::testing {
@@ -19,13 +20,18 @@ namespace kvx::wave::testing {
 class VoiceFile {
   public:
     explicit VoiceFile(const tools::wavedic::SyntheticVoiceOptions& options = {},
-                       const std::string& tag = "voice") {
+                       const std::string& tag = "voice")
+        : VoiceFile(tools::wavedic::makeSyntheticVoice(options), tag) {}
+    // A voice with a recording of every phoneme pair (it can speak).
+    explicit VoiceFile(const tools::wavedic::TestVoiceOptions& options,
+                       const std::string& tag = "speaking")
+        : VoiceFile(tools::wavedic::makeTestVoice(options), tag) {}
+    VoiceFile(const tools::wavedic::WaveVoice& voice, const std::string& tag) {
         static int serial = 0;
         path_ = "/tmp/kvx-syt-" + std::to_string(getpid()) + "-" + tag + "-" +
                 std::to_string(serial++) + ".wdic";
         std::string error;
-        ok_ = tools::wavedic::writeWaveDictionary(tools::wavedic::makeSyntheticVoice(options),
-                                                  path_, &error);
+        ok_ = tools::wavedic::writeWaveDictionary(voice, path_, &error);
         if (!ok_) std::fprintf(stderr, "voice not written: %s\n", error.c_str());
     }
     ~VoiceFile() { std::remove(path_.c_str()); }

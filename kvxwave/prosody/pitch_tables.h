@@ -1,0 +1,33 @@
+// Tables of the pitch contour model: accent command shapes, phrase command shapes and the
+// period tables that turn a pitch index into a frequency.
+#pragma once
+
+#include <cstdint>
+
+namespace kvx::wave::prosody::pitch {
+
+constexpr int kShapeClasses = 16;
+
+// Times in ms at the reference speed: rise-start offset, rise length, fall-start offset, fall
+// length; for the first consonant kinds none, voiceless and voiced.
+struct AccentShape {
+    double height;
+    int16_t times[3][4];
+};
+extern const AccentShape kAccentShapes[kShapeClasses];
+
+// Phrase command by the kind of boundary that opened the breath group (／, ／／, ・：, 、，,
+// 。．？): onset, rise, hold, tail in ms and the height.
+struct PhraseShape {
+    int16_t onset, rise, hold, tail;
+    double height;
+};
+extern const PhraseShape kPhraseShapes[5];
+
+constexpr int kPitchIndexLimit = 167;
+
+// Frequency in Hz of pitch index k (0..167): 8000 / P8[k] for voices of 8000 or 16000 Hz,
+// else 11025 / P11[k], with P = round(rate / e^(3.8 + k / 64)).
+uint32_t indexFrequency(int index, uint32_t sampleRate);
+
+}  // namespace kvx::wave::prosody::pitch
