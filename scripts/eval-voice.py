@@ -12,6 +12,7 @@ mel-frequency cepstra, and the script reports per sentence and on average:
 and writes a spectrogram of each pair (engine, a short gap, source) with sox.
 
 usage: eval-voice.py [--sentences FILE | --rohan N] [--out DIR] [--kvxsay PATH]
+                    [--source-readings]
 Sentences are one per line; a ROHAN transcript line "ID:text(ruby),reading" is reduced to its
 text. The default is the first 20 ROHAN4600 sentences from ../shared/eval.
 """
@@ -49,7 +50,7 @@ def read_wav(path):
 
 
 def to_16k(src, dst):
-    subprocess.run(["sox", src, "-r", str(RATE), "-b", "16", dst, "rate", "-v"], check=True)
+    subprocess.run(["sox", "-G", src, "-r", str(RATE), "-b", "16", dst, "rate", "-v"], check=True)
 
 
 def frames(x):
@@ -166,6 +167,90 @@ def source_reading(trace):
     return reading
 
 
+# Two-character spellings where the table above uses them.
+SPELL = {
+    ("s", "i"): "スィ", ("z", "i"): "ズィ", ("t", "i"): "ティ", ("t", "u"): "トゥ",
+    ("d", "i"): "ディ", ("d", "u"): "ドゥ", ("w", "i"): "ウィ", ("w", "e"): "ウェ",
+    ("w", "o"): "ヲ", ("y", "i"): "イ", ("y", "e"): "イェ", ("f", "a"): "ファ", ("f", "i"): "フィ",
+    ("f", "u"): "フ", ("f", "e"): "フェ", ("f", "o"): "フォ", ("v", "a"): "ヴァ", ("v", "i"): "ヴィ",
+    ("v", "u"): "ヴ", ("v", "e"): "ヴェ", ("v", "o"): "ヴォ",
+    ("sh", "a"): "シャ", ("sh", "i"): "シ", ("sh", "u"): "シュ", ("sh", "e"): "シェ", ("sh", "o"): "ショ",
+    ("ch", "a"): "チャ", ("ch", "i"): "チ", ("ch", "u"): "チュ", ("ch", "e"): "チェ", ("ch", "o"): "チョ",
+    ("j", "a"): "ジャ", ("j", "i"): "ジ", ("j", "u"): "ジュ", ("j", "e"): "ジェ", ("j", "o"): "ジョ",
+    ("ts", "a"): "ツァ", ("ts", "i"): "ツィ", ("ts", "u"): "ツ", ("ts", "e"): "ツェ", ("ts", "o"): "ツォ",
+    ("ty", "u"): "テュ", ("dy", "u"): "デュ",
+}
+Y_BASE = {"ky": "キ", "gy": "ギ", "ny": "ニ", "hy": "ヒ", "by": "ビ", "py": "ピ", "my": "ミ", "ry": "リ",
+          "ty": "テ", "dy": "デ"}
+Y_SMALL = {"a": "ャ", "u": "ュ", "o": "ョ", "e": "ェ", "i": "ィ"}
+VOWELS = "aiueo"
+
+
+def mora_kana(consonant, vowel):
+    if (consonant, vowel) in SPELL:
+        return SPELL[(consonant, vowel)]
+    if consonant in Y_BASE:
+        return Y_BASE[consonant] + Y_SMALL[vowel]
+    row = {"": "アイウエオ", "k": "カキクケコ", "g": "ガギグゲゴ", "s": "サシスセソ", "z": "ザジズゼゾ",
+           "t": "タチツテト", "d": "ダヂヅデド", "n": "ナニヌネノ", "h": "ハヒフヘホ", "b": "バビブベボ",
+           "p": "パピプペポ", "m": "マミムメモ", "r": "ラリルレロ", "w": "ワイウエオ", "y": "ヤイユエヨ"}
+    return row[consonant][VOWELS.index(vowel)]
+
+
+def phonetic_from_labels(trace):
+    """The phonetic symbol string of Open JTalk's own reading: its accent phrases with their
+    nuclei, devoiced vowels, pauses and the sentence end, from the full-context labels."""
+    with open(trace, encoding="utf-8") as f:
+        text = f.read()
+    labels = [l.split()[2] for l in text.split("[Output label]")[1].strip().split("\n\n")[0].splitlines()]
+    out = ""
+    consonant = ""
+    last_vowel = ""
+    phrase_key = None
+    for lab in labels:
+        ph = lab.split("-")[1].split("+")[0]
+        if ph == "sil":
+            continue
+        if ph == "pau":
+            out += "、"
+            phrase_key = None
+            continue
+        a = re.search(r"/A:([-\d]+)\+(\d+)\+(\d+)/", lab)
+        fld = re.search(r"/F:(\d+)_(\d+)#", lab)
+        i_field = re.search(r"/I:(\d+)-(\d+)@(\d+)", lab)
+        key = (i_field.group(3) if i_field else "", fld.group(1), fld.group(2),
+               int(a.group(2)) - int(a.group(3)) if a else 0)
+        if ph in VOWELS or ph in VOWELS.upper() or ph in ("N", "cl"):
+            mora_no = int(a.group(2))
+            if phrase_key is not None and mora_no == 1 and key != phrase_key:
+                out += "　"
+            if phrase_key is None or mora_no == 1:
+                phrase_key = key
+            accent = int(fld.group(2))
+            if ph == "N":
+                out += "ン"
+            elif ph == "cl":
+                out += "ッ"
+            else:
+                v = ph.lower()
+                if not consonant and v == last_vowel:
+                    out += "ー"
+                else:
+                    out += mora_kana(consonant, v)
+                if ph.isupper():
+                    out += "％"
+                last_vowel = v
+            if ph in ("N", "cl"):
+                last_vowel = ""
+            if accent > 0 and mora_no == accent:
+                out += "’"
+            consonant = ""
+        else:
+            consonant = ph
+            last_vowel = ""
+    return out + "。"
+
+
 def normalise_reading(text):
     text = re.sub(r"[^ァ-ヴー]", "", text)
     return text.replace("ヲ", "オ").replace("ヅ", "ズ").replace("ヂ", "ジ")
@@ -196,6 +281,9 @@ def main():
     p.add_argument("--rohan", type=int, default=20)
     p.add_argument("--out", default=os.path.join(ROOT, "out", "eval-voice"))
     p.add_argument("--kvxsay", default=os.path.join(ROOT, "build", "tools", "kvxsay"))
+    p.add_argument("--source-readings", action="store_true",
+                   help="speak Open JTalk's own reading and accents (its phonetic string) instead "
+                        "of the engine's analysis of the text: measures the voice alone")
     p.add_argument("--htsvoice", default=os.path.join(ROOT, "data", "voices", "mei_normal.htsvoice"))
     args = p.parse_args()
     os.makedirs(args.out, exist_ok=True)
@@ -213,8 +301,12 @@ def main():
                             "-ot", trace, txt], check=True, stdout=subprocess.DEVNULL)
             to_16k(src48, base + "-source.wav")
             reading = source_reading(trace)
-            engine = subprocess.run([args.kvxsay, "--out", base + "-engine.wav", text],
-                                    capture_output=True, text=True)
+            if args.source_readings:
+                phonetic_in = phonetic_from_labels(trace)
+                command = [args.kvxsay, "--out", base + "-engine.wav", "--phonetic", phonetic_in]
+            else:
+                command = [args.kvxsay, "--out", base + "-engine.wav", text]
+            engine = subprocess.run(command, capture_output=True, text=True)
             if engine.returncode != 0 or not os.path.exists(base + "-engine.wav"):
                 rows.append((n, text, None, engine.stderr.strip() or engine.stdout.strip()))
                 continue
@@ -245,7 +337,7 @@ def main():
             morae = count_morae(reading)
             rate_a = morae / ((sa[1] - sa[0] + 1) * HOP / RATE)
             rate_b = morae / ((sb[1] - sb[0] + 1) * HOP / RATE)
-            agree = normalise_reading(phonetic) == normalise_reading(reading)
+            agree = args.source_readings or normalise_reading(phonetic) == normalise_reading(reading)
             rows.append((n, text, (mcd, rmse, corr, rate_a, rate_b, agree), ""))
             gap = os.path.join(tmp, "gap.wav")
             subprocess.run(["sox", "-n", "-r", str(RATE), "-b", "16", "-c", "1", gap, "trim", "0", "0.3"],

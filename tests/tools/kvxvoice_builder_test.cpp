@@ -100,7 +100,7 @@ TEST(VoiceBuilder, FillsUnitsLevelsAndTablesFromRecordings) {
     EXPECT_NE(result.coverageReport.find("missing"), std::string::npos);
 
     // Pitch level 3 sits below the recordings' 200 Hz, the others a quarter octave apart.
-    EXPECT_NEAR(v.pitchLevels[2] / 64.0, 200 / 1.35, 1);
+    EXPECT_NEAR(v.pitchLevels[2] / 64.0, 200 / 1.45, 1);
     EXPECT_NEAR(v.pitchLevels[3] / double(v.pitchLevels[2]), 1.1892, 0.001);
 }
 

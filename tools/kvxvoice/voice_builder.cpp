@@ -25,7 +25,7 @@ constexpr size_t kMinComparedFrames = 10;
 // The synthesis's contour rises above its base level by its phrase and accent commands: on
 // average speech sits about this factor above the base, so pitch level 3 is the recordings'
 // F0 divided by it.
-constexpr double kContourLift = 1.35;
+constexpr double kContourLift = 1.45;
 // Vowel levels the synthesis normalises to (A I U E O); the recordings are scaled so that
 // their vowels sit at these levels on average.
 constexpr double kVowelTargets[6] = {0, 2470, 1775, 1700, 2000, 2200};
