@@ -83,18 +83,24 @@ F0Track estimateF0(const std::vector<int16_t>& samples, uint32_t rate) {
     return track;
 }
 
-int peakPolarity(const std::vector<int16_t>& samples,
-                 const std::vector<std::pair<size_t, size_t>>& stretches) {
-    double up = 0, down = 0;
+void addPeakHeights(const std::vector<int16_t>& samples,
+                    const std::vector<std::pair<size_t, size_t>>& stretches, double* up,
+                    double* down) {
     for (const auto& [begin, end] : stretches) {
         int hi = 0, lo = 0;
         for (size_t i = begin; i < end && i < samples.size(); ++i) {
             hi = std::max<int>(hi, samples[i]);
             lo = std::min<int>(lo, samples[i]);
         }
-        up += hi;
-        down -= lo;
+        *up += hi;
+        *down -= lo;
     }
+}
+
+int peakPolarity(const std::vector<int16_t>& samples,
+                 const std::vector<std::pair<size_t, size_t>>& stretches) {
+    double up = 0, down = 0;
+    addPeakHeights(samples, stretches, &up, &down);
     return up >= down ? 1 : -1;
 }
 

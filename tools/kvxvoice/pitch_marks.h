@@ -18,6 +18,12 @@ F0Track estimateF0(const std::vector<int16_t>& samples, uint32_t sampleRate);
 int peakPolarity(const std::vector<int16_t>& samples,
                  const std::vector<std::pair<size_t, size_t>>& stretches);
 
+// Adds the stretches' highest peaks to *up and their deepest troughs (as positive numbers) to
+// *down, so that one polarity can be judged over many recordings.
+void addPeakHeights(const std::vector<int16_t>& samples,
+                    const std::vector<std::pair<size_t, size_t>>& stretches, double* up,
+                    double* down);
+
 // Marks for the voiced stretch [begin, end): the first on the main peak of the first period,
 // each next one on the main peak near one period later (the period from the F0 track; frames
 // without F0 take the nearest voiced frame's value, or fallbackHz). Marks in unvoiced frames are

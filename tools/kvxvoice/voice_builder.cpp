@@ -316,17 +316,16 @@ bool buildVoice(const std::vector<Recording>& recordings, const VoiceOptions& op
             static_cast<uint16_t>(std::lround(std::min(hz * 64, 65535.0)));
     }
 
-    std::map<ClassPair, std::vector<PairSource>> sources;
-    std::vector<std::vector<int>> recordClasses;
-    size_t phonemeCount = 0;
-    double seconds = 0;
+    // Pitch marks of each voiced stretch (consecutive voiced phonemes), all on peaks of one
+    // polarity: units from different recordings then join in phase.
+    std::vector<std::vector<std::pair<size_t, size_t>>> stretchesOf(recordings.size());
+    std::vector<std::vector<size_t>> stretchIndex(recordings.size());
+    double up = 0, down = 0;
     for (size_t r = 0; r < recordings.size(); ++r) {
-        const Recording& rec = recordings[r];
         const Prepared& prep = prepared[r];
-        const uint32_t rate = options.sampleRate;
-        // Pitch marks of each voiced stretch (consecutive voiced phonemes).
-        std::vector<std::pair<size_t, size_t>> stretches;
-        std::vector<size_t> stretchOf(prep.spans.size(), SIZE_MAX);
+        auto& stretches = stretchesOf[r];
+        std::vector<size_t>& stretchOf = stretchIndex[r];
+        stretchOf.assign(prep.spans.size(), SIZE_MAX);
         for (size_t i = 0; i < prep.spans.size(); ++i) {
             const Span& s = prep.spans[i];
             if (kindOfClass(s.cls) != PhonemeKind::kVoiced) continue;
@@ -337,7 +336,20 @@ bool buildVoice(const std::vector<Recording>& recordings, const VoiceOptions& op
             }
             stretchOf[i] = stretches.size() - 1;
         }
-        const int polarity = peakPolarity(rec.samples, stretches);
+        addPeakHeights(recordings[r].samples, stretches, &up, &down);
+    }
+    const int polarity = up >= down ? 1 : -1;
+
+    std::map<ClassPair, std::vector<PairSource>> sources;
+    std::vector<std::vector<int>> recordClasses;
+    size_t phonemeCount = 0;
+    double seconds = 0;
+    for (size_t r = 0; r < recordings.size(); ++r) {
+        const Recording& rec = recordings[r];
+        const Prepared& prep = prepared[r];
+        const uint32_t rate = options.sampleRate;
+        const auto& stretches = stretchesOf[r];
+        const std::vector<size_t>& stretchOf = stretchIndex[r];
         std::vector<std::vector<uint32_t>> marks;
         for (const auto& [begin, end] : stretches) {
             marks.push_back(
