@@ -9,6 +9,7 @@ mel-frequency cepstra, and the script reports per sentence and on average:
   - F0 RMSE in Hz and F0 correlation over aligned frames that both voice,
   - the speaking rate in morae per second of each (morae of Open JTalk's reading over the time
     from the first to the last frame of speech),
+  - clicks per second of voiced speech in each (short broadband bursts),
 and writes a spectrogram of each pair (engine, a short gap, source) with sox.
 
 usage: eval-voice.py [--sentences FILE | --rohan N] [--out DIR] [--kvxsay PATH]
@@ -119,6 +120,26 @@ def f0_track(x):
                 break
         out.append(RATE / lag if lag and best >= 0.5 else 0.0)
     return np.array(out)
+
+
+def clicks(x, f0):
+    """Short broadband bursts inside voiced speech: 4 ms frames whose first-difference energy
+    stands 12 dB above the median of the 60 ms around them. Counted per second of voicing."""
+    d = np.diff(x)
+    win, hop = 64, 32
+    n = max(0, (len(d) - win) // hop)
+    e = np.array([np.dot(d[k * hop:k * hop + win], d[k * hop:k * hop + win]) for k in range(n)])
+    count, voiced_frames, last = 0, 0, -10
+    for k in range(7, n - 7):
+        f = (k * hop + win // 2) // HOP
+        if f >= len(f0) or f0[f] <= 0:
+            continue
+        voiced_frames += 1
+        if e[k] > 10 ** 1.2 * np.median(e[k - 7:k + 8]) and k - last > 2:
+            count += 1
+            last = k
+    seconds = voiced_frames * hop / RATE
+    return count / seconds if seconds > 0 else 0.0
 
 
 def dtw(a, b):
@@ -338,7 +359,8 @@ def main():
             rate_a = morae / ((sa[1] - sa[0] + 1) * HOP / RATE)
             rate_b = morae / ((sb[1] - sb[0] + 1) * HOP / RATE)
             agree = args.source_readings or normalise_reading(phonetic) == normalise_reading(reading)
-            rows.append((n, text, (mcd, rmse, corr, rate_a, rate_b, agree), ""))
+            rows.append((n, text, (mcd, rmse, corr, rate_a, rate_b, agree, clicks(a, fa),
+                                   clicks(b, fb)), ""))
             gap = os.path.join(tmp, "gap.wav")
             subprocess.run(["sox", "-n", "-r", str(RATE), "-b", "16", "-c", "1", gap, "trim", "0", "0.3"],
                            check=True)
@@ -347,14 +369,16 @@ def main():
             subprocess.run(["sox", pair, "-n", "spectrogram", "-x", "1200", "-y", "257", "-t",
                             f"sentence {n:02d}: engine (left) | source (right)", "-o", base + ".png"], check=True)
 
-    print(f"{'#':>3} {'MCD dB':>7} {'F0 RMSE':>8} {'F0 corr':>8} {'engine':>7} {'source':>7} agree  sentence")
+    print(f"{'#':>3} {'MCD dB':>7} {'F0 RMSE':>8} {'F0 corr':>8} {'engine':>7} {'source':>7} "
+          f"{'clicks/s':>9} agree  sentence   (rates in morae/s; clicks engine/source)")
     done = [r for r in rows if r[2]]
     for n, text, m, why in rows:
         if m is None:
-            print(f"{n:>3} {'-':>7} {'-':>8} {'-':>8} {'-':>7} {'-':>7} {'-':5}  {text}  [{why[:60]}]")
+            print(f"{n:>3} {'-':>7} {'-':>8} {'-':>8} {'-':>7} {'-':>7} {'-':>9} {'-':5}  {text}  [{why[:60]}]")
             continue
-        mcd, rmse, corr, ra, rb, agree = m
-        print(f"{n:>3} {mcd:7.2f} {rmse:8.1f} {corr:8.3f} {ra:7.2f} {rb:7.2f} {'yes' if agree else 'no':5}  {text}")
+        mcd, rmse, corr, ra, rb, agree, ka, kb = m
+        print(f"{n:>3} {mcd:7.2f} {rmse:8.1f} {corr:8.3f} {ra:7.2f} {rb:7.2f} {ka:4.1f}/{kb:<4.1f} "
+              f"{'yes' if agree else 'no':5}  {text}")
     if done:
         def mean(k, rows_):
             vals = [r[2][k] for r in rows_ if not math.isnan(r[2][k])]
@@ -363,7 +387,8 @@ def main():
         print(f"mean over {len(done)}: MCD {mean(0, done):.2f} dB, F0 RMSE {mean(1, done):.1f} Hz, "
               f"F0 corr {mean(2, done):.3f} (readings agree in {len(agreeing)}: "
               f"{mean(2, agreeing):.3f}), rate {mean(3, done):.2f} vs {mean(4, done):.2f} morae/s "
-              f"({100 * (mean(3, done) / mean(4, done) - 1):+.1f} %)")
+              f"({100 * (mean(3, done) / mean(4, done) - 1):+.1f} %), clicks {mean(6, done):.1f}/s "
+              f"vs {mean(7, done):.1f}/s in voiced speech")
     print(f"spectrograms and WAVs in {args.out}")
     return 0 if done else 1
 
