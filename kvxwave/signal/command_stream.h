@@ -43,6 +43,8 @@ class CommandWriter {
   public:
     explicit CommandWriter(std::vector<uint8_t>* out) : out_(out) {}
     void segment(const SegmentCommand& c);
+    // A voiced segment over a list of periods (at most 256), fading into the next segment.
+    void join(const SegmentCommand& c, const std::vector<uint16_t>& periods);
     void marker(uint16_t period) { segment({command::kVoiced, 0, 0, 160, 160, period}); }
     void silence(uint16_t samples);
     void fixedSound(uint16_t number);

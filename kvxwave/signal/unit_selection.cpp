@@ -303,6 +303,8 @@ bool UnitSelector::takeHalf(const wavedic::WaveDictionaryLayout& d, uint32_t rec
     uint32_t value = 0;
     if (!d.unitEntry(record, entry, &value) || !d.segmentList(value, &scratch_)) return false;
     half->present = true;
+    half->record = record;
+    half->entry = entry;
     half->segments.clear();
     half->offsets.clear();
     half->length = 0;
@@ -408,17 +410,35 @@ void UnitSelector::write(const std::vector<uint16_t>& frequency, uint32_t rate,
             samples -= chunk;
         }
     };
+    auto sounding = [&](size_t j) -> const Half* {  // first half with segments, if it sounds
+        const PlanRecord& r = plan_[j];
+        const bool closure =
+            r.cls == cls::kGeminate && j + 1 < plan_.size() && geminateIsSilence(plan_[j + 1].cls);
+        if (isSilenceClass(r.cls) || closure) return nullptr;
+        for (int side = 0; side < 2; ++side) {
+            const Half& h = halves_[2 * j + static_cast<size_t>(side)];
+            if (h.present && !h.segments.empty()) return &h;
+        }
+        return nullptr;
+    };
+    auto lastHalf = [&](size_t j) -> const Half* {
+        const Half& b = halves_[2 * j + 1];
+        if (b.present && !b.segments.empty()) return &b;
+        return sounding(j);
+    };
+    // Halves that follow each other in one recording need no cross-fade.
+    auto continuous = [](const Half& x, const Half& y) {
+        return x.record == y.record && (y.entry == x.entry || y.entry == x.entry + 1);
+    };
     for (size_t j = 0; j < plan_.size(); ++j) {
         const PlanRecord& r = plan_[j];
         target += r.samples;
         if (target <= t) continue;
         const Half& a = halves_[2 * j];
         const Half& b = halves_[2 * j + 1];
-        const bool closure =
-            r.cls == cls::kGeminate && j + 1 < plan_.size() && geminateIsSilence(plan_[j + 1].cls);
         const size_t count =
             (a.present ? a.segments.size() : 0) + (b.present ? b.segments.size() : 0);
-        if (isSilenceClass(r.cls) || closure || count == 0) {
+        if (sounding(j) == nullptr || count == 0) {
             silence(target - t);
             continue;
         }
@@ -441,8 +461,68 @@ void UnitSelector::write(const std::vector<uint16_t>& frequency, uint32_t rate,
                 *offset = double(aLength) + b.offsets[kb];
             }
         };
+        // Two voiced halves from different recordings are cross-faded over up to 20 ms
+        // around the point where they meet.
+        const double boundary = aLength * ratio;
+        const double fadeHalf = std::min({0.010 * rate, boundary / 2, (goal - boundary) / 2});
+        bool joinPending = a.present && b.present && !continuous(a, b) && !a.segments.empty() &&
+                           !b.segments.empty() && a.segments.back().kind == 'W' &&
+                           b.segments.front().kind == 'W' && fadeHalf >= 0.002 * rate;
+        // The same at the end of the record when the next one starts in another recording.
+        const Half* last = lastHalf(j);
+        const Half* following = j + 1 < plan_.size() ? sounding(j + 1) : nullptr;
+        const double fadeOut = std::min(0.010 * rate, goal / 4);
+        const double fadeIn =
+            following != nullptr ? std::min(0.010 * rate, plan_[j + 1].samples / 4.0) : 0.0;
+        const bool endJoin = last != nullptr && following != nullptr &&
+                             !continuous(*last, *following) && last->segments.back().kind == 'W' &&
+                             following->segments.front().kind == 'W' && fadeOut >= 0.002 * rate;
         bool written = false;
         while (t < target) {
+            if (endJoin && double(t - start) >= goal - fadeOut) {
+                // The region runs on into the next record, which is faded in.
+                joinPeriods_.clear();
+                uint64_t u = t;
+                while (double(u) < double(target) + fadeIn &&
+                       joinPeriods_.size() < command::kJoinPeriods) {
+                    const uint32_t p = std::min<uint32_t>(periodAt(u), 65535);
+                    joinPeriods_.push_back(static_cast<uint16_t>(p));
+                    u += p;
+                }
+                const wavedic::Segment& seg = last->segments.back();
+                SegmentCommand c;
+                c.code = command::kJoin;
+                c.gain = last->gain;
+                c.position = 2u * static_cast<uint32_t>(seg.position - seg.left);
+                c.left = static_cast<uint16_t>(seg.left);
+                c.right = static_cast<uint16_t>(seg.right);
+                w.join(c, joinPeriods_);
+                t = u;
+                break;
+            }
+            if (joinPending && double(t - start) >= boundary - fadeHalf) {
+                joinPending = false;
+                joinPeriods_.clear();
+                uint64_t u = t;
+                while (double(u - start) < boundary + fadeHalf && u < target &&
+                       joinPeriods_.size() < command::kJoinPeriods) {
+                    const uint32_t p = std::min<uint32_t>(periodAt(u), 65535);
+                    joinPeriods_.push_back(static_cast<uint16_t>(p));
+                    u += p;
+                }
+                const wavedic::Segment& last = a.segments.back();
+                SegmentCommand c;
+                c.code = command::kJoin;
+                c.gain = a.gain;
+                c.position = 2u * static_cast<uint32_t>(last.position - last.left);
+                c.left = static_cast<uint16_t>(last.left);
+                c.right = static_cast<uint16_t>(last.right);
+                w.join(c, joinPeriods_);
+                t = u;
+                written = true;
+                pick = a.segments.size();  // the later half follows and is faded in
+                continue;
+            }
             const double recordedAt = double(t - start) / ratio;
             const wavedic::Segment* s = nullptr;
             uint16_t gain = 1024;

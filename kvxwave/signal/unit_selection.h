@@ -48,6 +48,7 @@ class UnitSelector {
         std::vector<int32_t> offsets;
         int32_t length = 0;
         uint16_t gain = 1024;
+        uint32_t record = 0, entry = 0;  // the recording it comes from
     };
 
     void buildPlan(const prosody::TimingList& timing, uint32_t rate);
@@ -67,6 +68,7 @@ class UnitSelector {
     std::vector<std::vector<int32_t>> byLast_;
     std::vector<Half> halves_;  // two per plan record: [2j] first half, [2j + 1] second half
     std::vector<wavedic::Segment> scratch_;
+    std::vector<uint16_t> joinPeriods_;
     // For each class, one (record, entry) that holds it, packed as record << 8 | entry
     // (-1: none); built once per dictionary.
     std::vector<int> classIndex_;

@@ -140,7 +140,8 @@ class BothComponents {
 TEST(WaveformGeneration, FixedSoundInPcmAndMuLaw) {
     VoiceFile voice(kRate);
     ASSERT_TRUE(voice.ok());
-    const std::string text = sjis("＃４９，");
+    // The fixed sound alone: a comma after it would add the silence of its pause.
+    const std::string text = sjis("＃４９");
     const std::vector<int16_t> expected = expectedKeyOne(kVolume);
 
     BothComponents pcmEngine(voice.path(), nullptr);
@@ -201,7 +202,7 @@ TEST(WaveformGeneration, FixedSoundInImaAdpcmThroughTheLibraryFormat) {
     setEveryVoiceSetting(engine.get());
     ASSERT_EQ(SYT2_setProperty(gCreatedHandle, SYT2PROP_OUTPUTFORMAT, SYT2FORMAT_IMAADPCM), 0);
 
-    const std::string text = sjis("＃４９，");
+    const std::string text = sjis("＃４９");
     ASSERT_EQ(KVX_generatePcmStartA(engine.get(), text.c_str(), 0), 0u);
     // The format cannot change under an open utterance.
     EXPECT_EQ(SYT2_setProperty(gCreatedHandle, SYT2PROP_OUTPUTFORMAT, SYT2FORMAT_PCM16),
@@ -229,12 +230,12 @@ TEST(WaveformGeneration, WideStartGivesTheSameAudio) {
     VoiceFile voice(kRate);
     WaveEngine engine(voice.path());
     ASSERT_EQ(engine.status(), 0u);
-    const std::string text = sjis("＃４９，");
+    const std::string text = sjis("＃４９");
     ASSERT_EQ(KVX_generatePcmStartA(engine.get(), text.c_str(), 0), 0u);
     uint32_t last = 0;
     const std::vector<uint8_t> narrow = generateAll(engine.get(), 4096, &last);
     ASSERT_EQ(KVX_generatePcmStop(engine.get()), 0u);
-    ASSERT_EQ(KVX_generatePcmStartW(engine.get(), u"＃４９，"), 0u);
+    ASSERT_EQ(KVX_generatePcmStartW(engine.get(), u"＃４９"), 0u);
     EXPECT_EQ(generateAll(engine.get(), 4096, &last), narrow);
     ASSERT_EQ(KVX_generatePcmStop(engine.get()), 0u);
     EXPECT_EQ(narrow.size(), expectedKeyOne(7).size() * 2);
@@ -248,7 +249,7 @@ TEST(WaveformGeneration, MarkedFamilyDeliversTheSameAudioAndBoundaryRecords) {
     VoiceFile voice(kRate);
     WaveEngine engine(voice.path());
     ASSERT_EQ(engine.status(), 0u);
-    const std::string text = sjis("＃４９，");
+    const std::string text = sjis("＃４９");
     char word[] = "x";
     KVX_DIVTEXTA marks = {word, KVXDIV_WORD, nullptr};
     ASSERT_EQ(KVX_PcmGenerateStartA(engine.get(), text.c_str(), 0, &marks), 0u);
@@ -273,7 +274,7 @@ TEST(WaveformGeneration, MarkedFamilyDeliversTheSameAudioAndBoundaryRecords) {
     KVX_WCHAR second[] = u"語";
     KVX_DIVTEXTW wideTail = {second, KVXDIV_WORD | KVXDIV_SENTENCE, nullptr};
     KVX_DIVTEXTW wideMarks = {empty, KVXDIV_WORD, &wideTail};
-    ASSERT_EQ(KVX_PcmGenerateStartW(engine.get(), u"＃４９，", 0, &wideMarks), 0u);
+    ASSERT_EQ(KVX_PcmGenerateStartW(engine.get(), u"＃４９", 0, &wideMarks), 0u);
     EXPECT_EQ(KVX_PcmGenerateStop(engine.get()), 0u);
     EXPECT_EQ(KVX_PcmGenerateStartW(engine.get(), nullptr, 0, nullptr), KVXERR_INVALPARAM);
 }
@@ -283,7 +284,7 @@ TEST(WaveformGeneration, SequenceRules) {
     WaveEngine engine(voice.path());
     ASSERT_EQ(engine.status(), 0u);
     KVX_HANDLE h = engine.get();
-    const std::string text = sjis("＃４９，");
+    const std::string text = sjis("＃４９");
     std::vector<uint8_t> buffer(64);
     uint32_t written = 0;
     auto generatePlain = [&] { return KVX_generatePcm(h, buffer.data(), 64, &written); };

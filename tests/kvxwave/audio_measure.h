@@ -9,13 +9,13 @@
 
 namespace kvx::wave::testing {
 
-// The fundamental frequency of every 10 ms hop (40 ms frames), 0 where the frame is quiet or
-// not periodic: the lag between 2.5 and 16 ms whose normalised autocorrelation is highest,
-// taken when it is above 0.6.
+// The fundamental frequency of every 20 ms hop (25 ms frames), 0 where the frame is quiet or
+// not periodic: the lag between 2.5 and 12.5 ms (400 to 80 Hz) whose normalised
+// autocorrelation is highest, taken when it is above 0.6.
 inline std::vector<double> trackF0(const std::vector<int16_t>& s, uint32_t rate) {
     std::vector<double> f0;
-    const size_t frame = rate * 40 / 1000, hop = rate / 100;
-    const size_t minLag = rate / 400, maxLag = rate * 16 / 1000;
+    const size_t frame = rate * 25 / 1000, hop = rate / 50;
+    const size_t minLag = rate / 400, maxLag = rate * 125 / 10000;
     double peak = 0;
     for (int16_t x : s) peak = std::max(peak, std::fabs(double(x)));
     for (size_t start = 0; start + frame + maxLag <= s.size(); start += hop) {

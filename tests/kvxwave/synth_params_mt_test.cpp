@@ -11,7 +11,7 @@ namespace kvx::wave {
 namespace {
 
 TEST(SynthThreads, PropertiesChangeWhileUnitsAreSynthesised) {
-    testing::VoiceFile voice;
+    testing::VoiceFile voice(tools::wavedic::TestVoiceOptions{});  // a voice that speaks
     ASSERT_TRUE(voice.ok());
     testing::Handle handle(voice.path());
     ASSERT_EQ(handle.status(), 0);

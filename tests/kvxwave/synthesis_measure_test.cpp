@@ -93,7 +93,7 @@ TEST_F(SynthesisMeasure, MedianPitchFollowsThePitchLevel) {
     for (int level = 1; level <= 5; ++level) {
         set(SYT2PROP_PITCH, level);
         const auto f0 = testing::voiced(testing::trackF0(speak(kPhrase), kRate));
-        ASSERT_GT(f0.size(), 20u) << "level " << level;
+        ASSERT_GT(f0.size(), 10u) << "level " << level;
         medians.push_back(testing::percentile(f0, 0.5));
     }
     for (size_t i = 1; i < medians.size(); ++i) {
@@ -110,7 +110,7 @@ TEST_F(SynthesisMeasure, IntonationWidensAndNarrowsThePitchRange) {
     for (int intonation = 0; intonation <= 3; ++intonation) {
         set(SYT2PROP_INTONATION, intonation);
         const auto f0 = testing::voiced(testing::trackF0(speak(kPhrase), kRate));
-        ASSERT_GT(f0.size(), 20u);
+        ASSERT_GT(f0.size(), 10u);
         // The range in semitones between the 5th and the 95th percentile.
         ranges.push_back(12.0 *
                          std::log2(testing::percentile(f0, 0.95) / testing::percentile(f0, 0.05)));
@@ -140,7 +140,7 @@ TEST_F(SynthesisMeasure, AccentNucleusLowersThePitchAfterIt) {
     auto laterOverEarlier = [&](const char* text) {
         const auto f0 = testing::trackF0(speak(text), kRate);
         std::vector<double> v = testing::voiced(f0);
-        EXPECT_GT(v.size(), 20u);
+        EXPECT_GT(v.size(), 10u);
         const size_t n = v.size();
         const std::vector<double> early(v.begin(), v.begin() + static_cast<long>(n / 5));
         const std::vector<double> late(v.begin() + static_cast<long>(n / 2), v.end());

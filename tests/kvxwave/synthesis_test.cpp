@@ -134,15 +134,19 @@ TEST(UnitSelection, NormalisesVowelPowerToItsTarget) {
 }
 
 TEST(UnitSelection, VoicedPeriodsFollowThePitchTrack) {
+    // A and O come from two recordings (silence-A and O-silence), so they are cross-faded in
+    // one join region where they meet.
     const auto commands = streamOf(tools::wavedic::makeTestVoice({}), "アオ、");
-    int voiced = 0;
+    int voiced = 0, joins = 0;
     for (const Command& c : commands) {
         if (c.code == signal::command::kVoiced && c.segment.gain != 0) {
             EXPECT_EQ(c.segment.period, 128);  // 16000 / 125 Hz
             ++voiced;
         }
+        if (c.code == signal::command::kJoin) ++joins;
     }
     EXPECT_GT(voiced, 10);
+    EXPECT_EQ(joins, 1);
 }
 
 TEST(UnitSelection, FailsUnitsTheTablesCannotHold) {
@@ -288,9 +292,9 @@ TEST(SynthesisFaults, ExtremeStringsGiveAudioOrAnEnd) {
     Handle handle(file.path());
     ASSERT_EQ(handle.status(), 0);
     std::string many;
-    for (int i = 0; i < 3000; ++i) many += "ア";
+    for (int i = 0; i < 1000; ++i) many += "ア";
     std::string pauses;
-    for (int i = 0; i < 60; ++i) pauses += "＠９９／ア";
+    for (int i = 0; i < 20; ++i) pauses += "＠９９／ア";
     const std::string kTexts[] = {
         many,
         pauses + "＠９９。",

@@ -5,6 +5,8 @@
 //       unit's segment list and every candidate group; exit status 1 when anything is broken.
 //   kvxwavedic synth-test OUT [--coding 0|1|3] [--rate HZ] [--flag 1|2] [--variant 0..5]
 //       Writes a tiny synthetic voice (pulses, noise and a click with their pitch marks).
+//   kvxwavedic speaking-test OUT [--coding 0|1|3] [--rate HZ] [--variant 0..5]
+//       Writes a small voice that can speak: a synthetic recording of every phoneme pair.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 
 #include "kvxwave/wavedic/wave_dictionary.h"
 #include "tools/wavedic/synthetic_voice.h"
+#include "tools/wavedic/test_voice.h"
 
 namespace {
 
@@ -24,7 +27,8 @@ int usage() {
     std::fputs(
         "usage: kvxwavedic info FILE\n"
         "       kvxwavedic synth-test OUT [--coding 0|1|3] [--rate HZ] [--flag 1|2] "
-        "[--variant 0..5]\n",
+        "[--variant 0..5]\n"
+        "       kvxwavedic speaking-test OUT [--coding 0|1|3] [--rate HZ] [--variant 0..5]\n",
         stderr);
     return 2;
 }
@@ -131,10 +135,37 @@ int synthTest(int argc, char** argv) {
     return 0;
 }
 
+int speakingTest(int argc, char** argv) {
+    kvx::tools::wavedic::TestVoiceOptions options;
+    for (int i = 3; i < argc; i += 2) {
+        if (i + 1 >= argc) return usage();
+        unsigned long v = 0;
+        const char* name = argv[i];
+        if (std::strcmp(name, "--coding") == 0 && parseNumber(argv[i + 1], 3, &v) && v != 2) {
+            options.sampleCoding = static_cast<uint8_t>(v);
+        } else if (std::strcmp(name, "--rate") == 0 && parseNumber(argv[i + 1], 192000, &v) &&
+                   v >= 8000) {
+            options.sampleRate = static_cast<uint32_t>(v);
+        } else if (std::strcmp(name, "--variant") == 0 && parseNumber(argv[i + 1], 255, &v)) {
+            options.voiceVariant = static_cast<uint8_t>(v);
+        } else {
+            return usage();
+        }
+    }
+    std::string error;
+    if (!kvx::tools::wavedic::writeWaveDictionary(kvx::tools::wavedic::makeTestVoice(options),
+                                                  argv[2], &error)) {
+        std::fprintf(stderr, "kvxwavedic: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "info") == 0 && argc == 3) return info(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "synth-test") == 0) return synthTest(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "speaking-test") == 0) return speakingTest(argc, argv);
     return usage();
 }
