@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: a release build, an address+undefined sanitizer build,
-# a thread sanitizer build of the threaded tests, the export checks of the Linux and Windows
-# libraries, and a short run of every fuzz target.
+# Builds everything and runs every test: a release build, the default voice, an
+# address+undefined sanitizer build, a thread sanitizer build of the threaded tests, the export
+# checks of the Linux and Windows libraries, and a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -16,6 +16,10 @@ for lib in kvxphon kvxlang kvxwave kvxapi; do
     scripts/check-exports.sh "build/$lib/lib$lib.so" "$lib/exports.txt"
   fi
 done
+
+echo "== default voice (built from the HTS voice, cached in build/data/)"
+data/build-voice.sh
+build/tools/wavedic/kvxwavedic info build/data/voice.wdc >/dev/null
 
 echo "== address+undefined sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
