@@ -5,8 +5,10 @@
                                                the reference readings, one a line
   eval_readings.py score REFS HYPS [N]         prints the exact-sentence rate, the kana error
                                                rate and the N most frequent error patterns
-  eval_readings.py guard FIGURES REFS HYPS     like score, then fails when a figure is more than
-                                               0.5 point worse than the recorded one
+  eval_readings.py guard FIGURES REFS HYPS [PREFIX]
+                                               like score, then fails when a figure is more than
+                                               0.5 point worse than the recorded one (the lines
+                                               PREFIXexact = and PREFIXkana_error =)
 
 Scoring normalises both sides as the project's scorer does (score_readings.py beside the
 corpus): katakana only, ヲ->オ, ヅ->ズ, ヂ->ジ, long vowels spelled out.
@@ -109,15 +111,15 @@ def figures(refs_path, hyps_path, top):
     return ex, ker
 
 
-def cmd_guard(figures_path, refs, hyps):
+def cmd_guard(figures_path, refs, hyps, prefix):
     ex, ker = figures(refs, hyps, 20)
     want = {}
     for line in open(figures_path, encoding="utf-8"):
-        m = re.match(r"^(exact|kana_error)\s*=\s*([0-9.]+)", line)
+        m = re.match(r"^%s(exact|kana_error)\s*=\s*([0-9.]+)" % prefix, line)
         if m:
             want[m.group(1)] = float(m.group(2))
     if "exact" not in want or "kana_error" not in want:
-        sys.exit("%s: needs exact = and kana_error = lines" % figures_path)
+        sys.exit("%s: needs %sexact = and %skana_error = lines" % (figures_path, prefix, prefix))
     bad = []
     if ex < want["exact"] - 0.5:
         bad.append("exact %.1f %% is below the recorded %.1f %%" % (ex, want["exact"]))
@@ -133,8 +135,8 @@ def main(argv):
         cmd_inputs(argv[2], argv[3], argv[4])
     elif len(argv) in (4, 5) and argv[1] == "score":
         figures(argv[2], argv[3], int(argv[4]) if len(argv) == 5 else 20)
-    elif len(argv) == 5 and argv[1] == "guard":
-        cmd_guard(argv[2], argv[3], argv[4])
+    elif len(argv) in (5, 6) and argv[1] == "guard":
+        cmd_guard(argv[2], argv[3], argv[4], argv[5] if len(argv) == 6 else "")
     else:
         sys.exit(__doc__)
 

@@ -3,9 +3,10 @@
 
   jdic_build.py tables DUMP MATRIX      regenerates the committed assignment (data/generated/)
                                         and the library's tables (kvxlang/dict/tables/)
-  jdic_build.py source DUMP MATRIX OUT  writes the kvxdic source of the system dictionary and
+  jdic_build.py source DUMP MATRIX OUT  writes the kvxdic source of the system dictionary,
                                         OUT.report (words that cannot be represented)
-  jdic_build.py model DUMP MATRIX OUT   writes the word model (JSON) the reading simulator uses
+                                        and OUT.model.json (the word model that
+                                        reading_sim.py reads)
 
 DUMP is the output of kvxjdicdump; MATRIX is MeCab's matrix.bin of the same dictionary.
 Everything is deterministic: the same inputs give byte-identical outputs.
@@ -49,15 +50,12 @@ FIXED_LEFT = {1: 1, 2: 1, 12: 12, 99: 33, 126: 38, 127: 39, 529: 137, 530: 136, 
 FIXED_RIGHT = {1: 1, 2: 2, 12: 12, 99: 40, 126: 44, 127: 45, 529: 297, 530: 296, 531: 297,
                532: 298, 534: 300, 535: 296}
 
-# Cost ladder of the connection codes: (magnitude, code inside a chunk, code at a boundary).
-LADDER = [(1000, 30, 35), (2000, 32, 35), (10000, 10, 40), (11500, 60, 41), (11550, 61, 41),
-          (11800, 62, 41), (12000, 10, 42), (12100, 12, 46), (12200, 20, 44), (17200, 13, 45),
-          (27200, 17, 47)]
-COST_OF = {0: None, 10: 12000, 12: 12100, 13: 17200, 17: 27200, 20: 12200, 30: 1000, 32: 2000,
-           35: 990, 40: 10000, 41: 11800, 42: 12000, 44: 12200, 45: 17200, 46: 12100,
-           47: 27200, 50: 0, 51: 200, 53: 12200, 54: 12200, 55: 0, 60: 11500, 61: 11550,
-           62: 11800}
-SLOPE, OFFSET = 1.0, 6000  # target magnitude = 12000 + SLOPE * (cost + word cost - OFFSET)
+# Cost ladders of the connection codes the matrix may hold: (magnitude, code) inside a chunk
+# and at a chunk boundary. The boundary codes 35 and 41 only arise from the adjustments.
+WITHIN = [(1000, 30), (2000, 32), (11500, 60), (11550, 61), (11800, 62), (12000, 10),
+          (12100, 12), (12200, 20), (17200, 13), (27200, 17)]
+BOUNDARY = [(10000, 40), (12000, 42), (12100, 46), (12200, 44), (17200, 45), (27200, 47)]
+SLOPE, OFFSET = 1.0, 3000  # target magnitude = 12000 + SLOPE * (cost + word cost - OFFSET)
 
 STEM_FAMILY_OF_ENDING = {}  # filled from the pieces
 
@@ -325,8 +323,7 @@ def mean_cost(mat, rids, lids):
 
 def quantise(v, boundary):
     t = 12000 + SLOPE * (v - OFFSET)
-    best = min(LADDER, key=lambda x: (abs(x[0] - t), x[0]))
-    return best[2] if boundary else best[1]
+    return min(BOUNDARY if boundary else WITHIN, key=lambda x: (abs(x[0] - t), x[0]))[1]
 
 
 def build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, mat):
@@ -408,6 +405,7 @@ def build(dump, matrix_path, assign):
     if assign is None:
         assign = group_function_words(entries, pieces, mat)
     resolve_codes(entries, pieces, assign)
+    jm.assign_buckets(pieces)
     left, right, wcost = code_contexts(pieces)
     stem_fam, end_fam = ending_families(pieces)
     codes = sorted({p.code for p in pieces} | set(FIXED_LEFT))
@@ -549,6 +547,7 @@ def cmd_source(dump, matrix_path, out):
             reasons[why.split(" ")[0] + " " + why.split(" ")[1] if " " in why else why] += 1
         for line, surface, why in m.problems:
             fh.write("%d\t%s\t%s\n" % (line, surface, why))
+    write_model(m, lines, out + ".model.json")
     os.replace(tmp, out)
     print("  %d words, %d entries not representable (see %s.report)" % (len(lines), len(m.problems), out))
 
@@ -656,12 +655,8 @@ def cmd_tables(dump, matrix_path):
              tables_checksum(m)))
 
 
-def cmd_model(dump, matrix_path, out):
+def write_model(m, lines, out):
     """The word model for the reading simulator: words by surface, classes and codes."""
-    assign = read_assignment(os.path.join(GENERATED, "function-word-codes.tsv"))
-    m = build(dump, matrix_path, assign)
-    m.entries_by_line = {e.line: e for e in m.entries}
-    lines = source_lines(m) + fallback_lines(m)
     words = defaultdict(list)
     for line in sorted(set(lines)):
         s, r, a, pos, attrs, f = line.split("\t")
@@ -669,8 +664,9 @@ def cmd_model(dump, matrix_path, out):
     model = {"words": words, "lclass": m.lclass, "rclass": m.rclass,
              "matrix": {"%d,%d" % k: v for k, v in m.matrix.items()},
              "raw": {"%d,%d" % k: v for k, v in m.raw.items()}}
-    with open(out, "w", encoding="utf-8") as fh:
+    with open(out + ".part", "w", encoding="utf-8") as fh:
         json.dump(model, fh, ensure_ascii=False)
+    os.replace(out + ".part", out)
 
 
 def main(argv):
@@ -678,8 +674,6 @@ def main(argv):
         cmd_tables(argv[2], argv[3])
     elif len(argv) >= 5 and argv[1] == "source":
         cmd_source(argv[2], argv[3], argv[4])
-    elif len(argv) >= 5 and argv[1] == "model":
-        cmd_model(argv[2], argv[3], argv[4])
     else:
         sys.exit(__doc__)
 

@@ -331,8 +331,31 @@ def split_entry(rules, e, problems):
     if code in ("particle", "auxiliary"):
         return [Piece(surface=surface, reading=reading, code=code, lid=e.lid, rid=e.rid,
                       family=code, role="word", **base)]
+    if "|" in code:
+        # Word-cost buckets: resolved once every cost of the rule is known (assign_buckets).
+        return [Piece(surface=surface, reading=reading, code=code, lid=e.lid, rid=e.rid,
+                      family=None, role="word", **base)]
     return [Piece(surface=surface, reading=reading, code=int(code), lid=e.lid, rid=e.rid,
                   family=None, role="word", **base)]
+
+
+def assign_buckets(pieces):
+    """Words of a rule with several codes ("1|11|136") get the codes by word cost, in equal
+    shares from the likeliest (lowest cost) to the rarest, so that the connection matrix can
+    weigh rare words as the source's word costs do."""
+    groups = {}
+    for p in pieces:
+        if isinstance(p.code, str) and "|" in p.code:
+            groups.setdefault(p.code, []).append(p)
+    for rule, ps in groups.items():
+        codes = [int(c) for c in rule.split("|")]
+        costs = sorted(p.cost for p in ps)
+        cuts = [costs[len(costs) * (i + 1) // len(codes) - 1] for i in range(len(codes) - 1)]
+        for p in ps:
+            i = 0
+            while i < len(cuts) and p.cost > cuts[i]:
+                i += 1
+            p.code = codes[i]
 
 
 # Codes whose words only glue onto a stem (left edge) and stems that never end a word.
