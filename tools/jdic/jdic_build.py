@@ -55,7 +55,7 @@ FIXED_RIGHT = {1: 1, 2: 2, 12: 12, 99: 40, 126: 44, 127: 45, 529: 297, 530: 296,
 WITHIN = [(1000, 30), (2000, 32), (11500, 60), (11550, 61), (11800, 62), (12000, 10),
           (12100, 12), (12200, 20), (17200, 13), (27200, 17)]
 BOUNDARY = [(10000, 40), (12000, 42), (12100, 46), (12200, 44), (17200, 45), (27200, 47)]
-SLOPE, OFFSET = 1.0, 3000  # target magnitude = 12000 + SLOPE * (cost + word cost - OFFSET)
+SLOPE, OFFSET = 1.0, 2000  # target magnitude = 12000 + SLOPE * (cost + word cost - OFFSET)
 
 STEM_FAMILY_OF_ENDING = {}  # filled from the pieces
 
@@ -241,8 +241,10 @@ def build_classes(codes, left, right, wcost, stem_fam, end_fam, mat):
             rkey[c] = ("stem",) + tuple(sorted(stem_fam[c]))
         else:
             rkey[c] = ("code", c)
-    merge_keys(codes, lkey, FIXED_LEFT, 220, lambda c: left_vector(c, left, wcost, mat))
-    merge_keys(codes, rkey, FIXED_RIGHT, 386, lambda c: right_vector(c, right, mat))
+    # Stems and endings keep classes of their own: the stem-to-ending glue is decided per class.
+    glue = set(stem_fam) | set(end_fam)
+    merge_keys(codes, lkey, FIXED_LEFT, 220, lambda c: c not in glue and left_vector(c, left, wcost, mat))
+    merge_keys(codes, rkey, FIXED_RIGHT, 386, lambda c: c not in glue and right_vector(c, right, mat))
     lclass = assign_numbers(codes, lkey, FIXED_LEFT, jm_limit=220)
     rclass = assign_numbers(codes, rkey, FIXED_RIGHT, jm_limit=386)
     return lclass, rclass

@@ -25,6 +25,7 @@ MORAE2 = [
 MORAE1 = set(MORAE) | set("ァィゥェォャュョヴ")
 DEVOICE = "’"
 
+SHORT_KANA_NAME = 3  # proper nouns of at most this many hiragana are left out
 COST_CEILING = 26500  # F = ceiling - word cost keeps F positive for every NAIST-JDIC cost
 
 
@@ -271,6 +272,12 @@ def split_entry(rules, e, problems):
         return []
     if len(surface) > 31:
         problems.append((e.line, e.surface, "surface longer than 31 characters"))
+        return []
+    if (feats[0] == "名詞" and feats[1] == "固有名詞" and len(e.surface) <= SHORT_KANA_NAME and
+            all("ぁ" <= c <= "ゖ" or c == "ー" for c in e.surface)):
+        # Without word costs a short name in hiragana (ことは, あいだ, あきた) would swallow the
+        # particles and endings it is spelled like; running text spells such names in kanji.
+        problems.append((e.line, e.surface, "short hiragana proper noun left out"))
         return []
     base = dict(accent=acc, nibbles=nib, cost=e.cost, fallback=False, line=e.line)
     if feats[0] in ("動詞", "形容詞") and feats[4] != "不変化型":
