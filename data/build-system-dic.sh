@@ -23,15 +23,18 @@ done
 command -v python3 >/dev/null || fail "python3 is needed (scripts/install-deps.sh)"
 mkdir -p "$out"
 
-# The cache key covers the source, the mapping rules, the converter and the committed tables.
+# The cache key covers the source, the mapping rules, the converter, the committed tables and
+# the compiler's sources.
 key=$( { md5sum "$src/sys.dic" "$src/matrix.bin" | cut -d' ' -f1
-         cat data/*.tsv data/generated/* tools/jdic/*.py | md5sum | cut -d' ' -f1; } | md5sum | cut -d' ' -f1)
+         cat data/*.tsv data/generated/* tools/jdic/*.py tools/kvxdic/*.cpp \
+             kvxlang/dict/system_dictionary_*.cpp 2>/dev/null | md5sum | cut -d' ' -f1; } | md5sum | cut -d' ' -f1)
 if [ -f "$out/system.dic" ] && [ "$(cat "$out/system.stamp" 2>/dev/null)" = "$key" ]; then
   step "up to date ($out/system.dic)"
   exit 0
 fi
 
 step "building the dumper"
+[ -f "$build/build.ninja" ] || fail "$build is not a configured build directory (run cmake first)"
 ninja -C "$build" kvxjdicdump >/dev/null
 dump_key=$(md5sum "$src/sys.dic" | cut -d' ' -f1)
 if [ "$(cat "$out/naist-jdic.stamp" 2>/dev/null)" != "$dump_key" ] || [ ! -f "$out/naist-jdic.tsv" ]; then
@@ -46,14 +49,18 @@ python3 tools/jdic/jdic_build.py source "$out/naist-jdic.tsv" "$src/matrix.bin" 
 if ninja -C "$build" -t targets all 2>/dev/null | grep -q '^kvxdic:'; then
   step "compiling $out/system.dic"
   ninja -C "$build" kvxdic >/dev/null
-  rm -f "$out/system.dic.part"
-  "$build/tools/kvxdic/kvxdic" compile "$out/system.src" "$out/system.dic.part" \
-    || { rm -f "$out/system.dic.part"; fail "kvxdic could not compile $out/system.src"; }
-  mv -f "$out/system.dic.part" "$out/system.dic"
+  # kvxdic writes under a temporary name and renames, so a failed compile keeps the old file;
+  # words it cannot store are listed in the log and counted here.
+  if ! "$build/tools/kvxdic/kvxdic" compile "$out/system.src" "$out/system.dic" 2> "$out/system.compile.log"; then
+    tail -n 20 "$out/system.compile.log" >&2
+    fail "kvxdic could not compile $out/system.src (log: $out/system.compile.log)"
+  fi
+  tail -n 1 "$out/system.compile.log"
+  echo "  $(grep -c ': skipped: ' "$out/system.compile.log" || true) words skipped by the compiler (see $out/system.compile.log)"
   cp "$licence" "$out/NAIST-JDIC-COPYING.txt"
   echo "$key" > "$out/system.stamp"
   step "done: $out/system.dic (licence: $out/NAIST-JDIC-COPYING.txt)"
 else
   cp "$licence" "$out/NAIST-JDIC-COPYING.txt"
-  step "source ready in $out/system.src; the dictionary compiler kvxdic is not part of this build yet"
+  step "source ready in $out/system.src; the dictionary compiler kvxdic is not part of this build"
 fi

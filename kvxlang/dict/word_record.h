@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "kvxlang/dict/linguistic_tables.h"
+
 namespace kvxlang {
 
 // Where a record came from; the rules of the later stages are stated in these numbers.
@@ -24,6 +26,12 @@ enum RecordKind : uint8_t {
 // The accent byte of a record that has none; as a signed value it reads -1, which asks for the
 // accent to be taken from the "’" in the reading.
 constexpr uint8_t kNoAccent = 255;
+
+// Bits of WordRecord::presence: which of the optional fields the record carries.
+constexpr uint8_t kHasFrequency = 0x01;          // frequency (F)
+constexpr uint8_t kHasTwoByteAttribute = 0x02;   // attribute2
+constexpr uint8_t kHasCompoundPattern = 0x04;    // compound
+constexpr uint8_t kHasFourByteAttribute = 0x08;  // attribute4
 
 // Bit of the entry flag byte: the symbol is read aloud even when symbols are silent.
 constexpr uint8_t kEntryAlwaysRead = 0x80;
@@ -64,6 +72,10 @@ struct WordRecord {
     uint16_t literalLength = 0;     // literal records: reading length, which may exceed 255
     uint16_t commandCode = 0;       // command records: CommandCode
     uint16_t commandValue = 0;      // command records: the tag's value
+    uint16_t frequency = 0;         // F, the tie-breaker of equal paths (0 without kHasFrequency)
+    uint8_t attribute2[2] = {};     // the two-byte attribute (kHasTwoByteAttribute)
+    uint8_t attribute4[4] = {};     // the four-byte attribute (kHasFourByteAttribute)
+    CompoundPattern compound = {};  // edges and class of a code-999 word (kHasCompoundPattern)
 };
 
 // Reading length of a record in characters, whatever its kind.
