@@ -27,7 +27,8 @@ if [ -x "$build/tools/kvxread" ] && [ -f "$out/system.dic" ]; then
   how="kvxread"
   prefix=""
   start=$(date +%s%N)
-  "$build/tools/kvxread" --dic "$out/system.dic" < "$out/rohan-in.txt" > "$out/rohan-hyp.txt"
+  # kvxread prints the reading, a TAB and the phonetic symbol string; the reading is scored.
+  "$build/tools/kvxread" --dict "$out/system.dic" < "$out/rohan-in.txt" | cut -f1 > "$out/rohan-hyp.txt"
   end=$(date +%s%N)
   chars=$(python3 -c "import sys; print(sum(len(l.rstrip('\n')) for l in open(sys.argv[1], encoding='utf-8')))" "$out/rohan-in.txt")
   python3 -c "import sys; c, t = int(sys.argv[1]), max(int(sys.argv[2]), 1) / 1e9; print('speed: %d characters in %.2f s = %.0f characters/s (one thread)' % (c, t, c / t))" "$chars" "$((end - start))"

@@ -477,6 +477,12 @@ def source_lines(m):
     four_no = {v: i + 1 for i, v in enumerate(m.four)}
     words = {}
     for p in m.pieces:
+        if not p.surface:
+            # A form spelled like its stem (a contraction the stem alone cannot show) has an
+            # empty ending, which no dictionary word can carry; the stem stays.
+            m.problems.append((p.line, m.entries_by_line[p.line].surface,
+                               "form spelled like its stem: the empty ending is left out"))
+            continue
         attrs = []
         if p.code == 256 and p.surface in ("～", "〜"):
             attrs.append("5:1")
