@@ -8,8 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C build kvxdemo kvxsay kvxwavedic >/dev/null
+ninja -C build kvxdemo kvxsay kvxwavedic kvxread >/dev/null
 data/build-system-dic.sh build
+build/tools/kvxread 今日はいい天気ですね
 build/tools/kvxdemo
 mkdir -p out
 build/tools/wavedic/kvxwavedic synth-test out/demo-voice.dic >/dev/null
