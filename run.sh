@@ -8,14 +8,13 @@ cd "$(dirname "$0")"
 sentence=${1:-今日はいい天気ですね。}
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C build kvxdemo kvxsay kvxwavedic kvxvoice >/dev/null
+ninja -C build kvxdemo kvxsay kvxwavedic kvxvoice kvxread kvxdic kvxjdicdump >/dev/null
 build/tools/kvxdemo
 
 # The default voice (from the HTS voice Mei, CC BY 3.0) and the system dictionary.
 data/build-voice.sh
-if [ -x data/build-system-dic.sh ]; then
-  data/build-system-dic.sh
-fi
+data/build-system-dic.sh build
+build/tools/kvxread "$sentence"
 
 mkdir -p out
 if [ -f build/data/system.dic ]; then
