@@ -60,6 +60,11 @@ TEST(SynthCreate, RefusesBadArgumentsAndFiles) {
     EXPECT_EQ(SYT2_createW(nullptr, u"x"), SYT2RET_INVALHANDLE);
     EXPECT_EQ(SYT2_createW(&handle, nullptr), SYT2RET_INVALPARAM);
     EXPECT_EQ(SYT2_createW(&handle, u""), SYT2RET_INVALPARAM);
+    // A path without an exact Shift_JIS form is refused rather than turned into another name
+    // ("?" or a look-alike) that might exist.
+    for (const char16_t* path : {u"/tmp/\u00e9.dic", u"/tmp/\U0001F600.dic", u"/tmp/\xD83D"}) {
+        EXPECT_EQ(SYT2_createW(&handle, path), SYT2RET_INVALPARAM);
+    }
     EXPECT_EQ(SYT2_destroy(nullptr), SYT2RET_INVALHANDLE);
 }
 
