@@ -394,6 +394,10 @@ TEST(SynthParagraph, FindsTheFirstUnitEnd) {
         {"ascii period", "ab.c", 4, 3},
         {"half-width kuten", "\xB1\xA1", 2, 2},
         {"invalid byte stepped over", "\x80" + sjis("ア。"), 5, 5},
+        // A lead byte and any second byte are one character, as kvxphon reads them: the ","
+        // inside "\x82," ends nothing.
+        {"stray lead byte takes the comma", "\x82," + sjis("ア"), 4, 0},
+        {"stray lead byte, then an end", "\x82," + sjis("ア。"), 6, 6},
         {"lone trailing byte", "\x80", 1, 0},
         {"none at all", "", 0, 0},
     };
