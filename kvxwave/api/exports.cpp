@@ -38,20 +38,6 @@ int32_t guarded(F&& operation) {
     }
 }
 
-// UTF-16 text to code page 932; false when the conversion fails.
-bool toCodePage932(const SYT2_WCHAR* text, std::string* out) {
-    const int bytes = WideCharToMultiByte(kCodePage932, 0, reinterpret_cast<LPCWSTR>(text), -1,
-                                          nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return false;
-    out->assign(static_cast<size_t>(bytes), '\0');
-    if (WideCharToMultiByte(kCodePage932, 0, reinterpret_cast<LPCWSTR>(text), -1, &(*out)[0], bytes,
-                            nullptr, nullptr) != bytes) {
-        return false;
-    }
-    out->resize(static_cast<size_t>(bytes) - 1);  // the terminator
-    return true;
-}
-
 // UTF-16 text that is to be spoken, to code page 932. A character without a Shift_JIS form
 // (a surrogate pair, a lone surrogate) becomes the full-width space, read as a plain separator
 // without a pause; "?" would be read as a question mark, which ends a sentence.
