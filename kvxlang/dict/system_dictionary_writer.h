@@ -43,6 +43,8 @@ class DictionaryImageBuilder {
     bool addFixedExpression(const std::vector<FixedExpressionWord>& words, std::string* reason);
 
     size_t entryCount() const { return entries_.size(); }
+    // Room for `count` entries, when the caller knows about how many will come.
+    void reserve(size_t count) { entries_.reserve(count); }
 
     // Writes the image. Entries whose encoding exceeds the format's limits, or whose first
     // character has no index slot, are left out and listed in `skipped`. `progress`, when

@@ -1,5 +1,6 @@
 #include "tools/kvxdic/dictionary_source.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "kvxlang/dict/linguistic_tables.h"
@@ -246,6 +247,7 @@ bool readDictionarySource(const std::string& text, kvxlang::DictionaryImageBuild
         groupLine = 0;
     };
 
+    builder->reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t start = 0;
     uint32_t lineNumber = 0;
     // A byte-order mark at the start is not part of the first line.

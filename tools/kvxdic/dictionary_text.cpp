@@ -1,7 +1,7 @@
 #include "tools/kvxdic/dictionary_text.h"
 
 #include <array>
-#include <map>
+#include <unordered_map>
 
 #include "kvxlang/dict/system_dictionary_format.h"
 #include "platform/win32.h"
@@ -46,8 +46,13 @@ char16_t sjisToChar(uint16_t code) {
 }
 
 // Reading codes by their katakana, and the devoiced code of each plain mora that has one.
+// Key of one or two characters in the table of morae.
+uint32_t moraKey(char16_t first, char16_t second = 0) {
+    return (static_cast<uint32_t>(first) << 16) | second;
+}
+
 struct ReadingTables {
-    std::map<std::u16string, uint8_t> codeOf;
+    std::unordered_map<uint32_t, uint8_t> codeOf;
     std::array<std::u16string, kMaxReadingCode + 1> text;
     std::array<uint8_t, kMaxReadingCode + 1> devoiced{};
     std::array<bool, kMaxReadingCode + 1> isDevoiced{};
@@ -60,10 +65,12 @@ struct ReadingTables {
         for (unsigned code = 1; code <= kMaxReadingCode; ++code) {
             if (code >= 141 && code <= 161) continue;  // repeats of earlier sounds
             if (code == 75) continue;                  // the accent mark is written \75
-            codeOf.emplace(text[code], static_cast<uint8_t>(code));
+            codeOf.emplace(moraKey(text[code][0], text[code].size() > 1 ? text[code][1] : 0),
+                           static_cast<uint8_t>(code));
         }
         for (unsigned code = 141; code <= 152; ++code) {
-            const uint8_t plain = codeOf.at(text[code]);
+            const uint8_t plain =
+                codeOf.at(moraKey(text[code][0], text[code].size() > 1 ? text[code][1] : 0));
             devoiced[plain] = static_cast<uint8_t>(code);
             isDevoiced[code] = true;
         }
@@ -221,10 +228,10 @@ bool readingToCodes(const std::u16string& reading, std::vector<uint8_t>* codes,
             continue;
         }
         auto found = t.codeOf.end();
-        if (i + 1 < reading.size()) found = t.codeOf.find(reading.substr(i, 2));
+        if (i + 1 < reading.size()) found = t.codeOf.find(moraKey(c, reading[i + 1]));
         size_t length = 2;
         if (found == t.codeOf.end()) {
-            found = t.codeOf.find(reading.substr(i, 1));
+            found = t.codeOf.find(moraKey(c));
             length = 1;
         }
         if (found == t.codeOf.end()) {
@@ -250,7 +257,7 @@ std::string codesToReading(const uint8_t* codes, size_t count) {
         bool plain = canonical || (code <= kMaxReadingCode && t.isDevoiced[code]);
         // Two morae that would read back as one longer mora keep apart through a raw code.
         if (plain && lastSingle != 0 && t.text[code].size() == 1 &&
-            t.codeOf.count(std::u16string{lastSingle, t.text[code][0]}) != 0)
+            t.codeOf.count(moraKey(lastSingle, t.text[code][0])) != 0)
             plain = false;
         if (!plain) {
             out += "\\" + std::to_string(code);
