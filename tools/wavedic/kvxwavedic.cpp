@@ -5,6 +5,9 @@
 //       unit's segment list and every candidate group; exit status 1 when anything is broken.
 //   kvxwavedic synth-test OUT [--coding 0|1|3] [--rate HZ] [--flag 1|2] [--variant 0..5]
 //       Writes a tiny synthetic voice (pulses, noise and a click with their pitch marks).
+//
+// Output goes to a temporary file that is renamed over OUT: an engine that has the old file
+// mapped keeps reading it, and a failed run leaves the old file as it was.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +27,9 @@ int usage() {
     std::fputs(
         "usage: kvxwavedic info FILE\n"
         "       kvxwavedic synth-test OUT [--coding 0|1|3] [--rate HZ] [--flag 1|2] "
-        "[--variant 0..5]\n",
+        "[--variant 0..5]\n"
+        "OUT is replaced through a temporary file and a rename, never rewritten in place,\n"
+        "so engines that have the old file open keep using it.\n",
         stderr);
     return 2;
 }
