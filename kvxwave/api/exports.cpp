@@ -66,6 +66,8 @@ std::string toSpokenCodePage932(const SYT2_WCHAR* text) {
         i += static_cast<size_t>(count);
     }
     return out;
+}
+
 // A UTF-16 path to code page 932; false when some character has no exact Shift_JIS form
 // (a substitute would name another file) or the conversion fails.
 bool pathToCodePage932(const SYT2_WCHAR* path, std::string* out) {

@@ -52,7 +52,7 @@ TEST(Wide, CreateConvertsPathsAndCopiesFailuresBack) {
 // A path is converted exactly or refused: a character without a Shift_JIS form must not turn
 // into "?" (or a look-alike) and open another file.
 TEST(Wide, PathsWithoutAnExactShiftJisFormAreRefused) {
-    TempFile system;
+    lngtest::BasicSystemDictionary system;
     const std::filesystem::path directory =
         std::filesystem::temp_directory_path() / ("kvx-wide-paths-" + std::to_string(getpid()));
     std::filesystem::create_directories(directory);
