@@ -27,4 +27,5 @@
 #include "platform/thread.h"
 #include "platform/message.h"
 #include "platform/mapping.h"
+#include "platform/process.h"
 #endif
