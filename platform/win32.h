@@ -28,5 +28,6 @@
 #include "platform/thread.h"
 #include "platform/types.h"
 #endif
-// Process snapshots (tlhelp32.h on Windows).
+// Process snapshots (tlhelp32.h on Windows) and the registry.
 #include "platform/process.h"
+#include "platform/registry.h"
