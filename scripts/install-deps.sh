@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   sox
-  libpulse-dev libgtk-3-dev xvfb xauth imagemagick
+  libpulse-dev libgtk-3-dev xvfb xauth x11-utils imagemagick fonts-ipafont-gothic
 )
 
 missing=()
