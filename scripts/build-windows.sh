@@ -19,6 +19,6 @@ for lib in vibrella vibrella2; do
   [ -n "$dll" ] || { echo "$lib.dll was not built"; exit 1; }
   scripts/check-exports.sh "$dll" "vibrella/${lib}_exports.txt"
 done
-for program in Haltproc Saytext; do
+for program in Haltproc Saytext LaunchPrefs; do
   [ -n "$(find "$build" -name "$program.exe" | head -n 1)" ] || { echo "$program.exe was not built"; exit 1; }
 done
