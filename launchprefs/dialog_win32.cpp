@@ -1,8 +1,10 @@
 // LaunchPrefs on Windows: the autostart choices in a modal dialog from the program's resources.
 //
 // Run it from the Sorello installation directory: that directory goes into the start command.
-#include <commctrl.h>
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
 #include "launchprefs/autostart_choices.h"
 #include "launchprefs/resource_ids.h"

@@ -11,14 +11,19 @@
 // a read returns one report.
 #pragma once
 #if defined(_WIN32)
-#include <setupapi.h>
+// windows.h must come first.
+// clang-format off
 #include <windows.h>
+#include <setupapi.h>
+// clang-format on
 // The HID headers of mingw-w64 declare C functions without a C++ guard.
 #ifdef __cplusplus
 extern "C" {
 #endif
-#include <hidpi.h>
+// clang-format off
 #include <hidsdi.h>
+#include <hidpi.h>
+// clang-format on
 #ifdef __cplusplus
 }
 #endif

@@ -7,8 +7,10 @@
 // Windows does for an ordinary user, so a caller can never end someone else's process.
 #pragma once
 #if defined(_WIN32)
-#include <tlhelp32.h>
+// clang-format off
 #include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
 #else
 #include "platform/types.h"
 
