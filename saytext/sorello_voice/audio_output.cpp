@@ -104,17 +104,17 @@ class SoundDeviceOutput : public AudioOutput {
         return pa_simple_drain(stream_, &error) == 0;
     }
     static std::unique_ptr<AudioOutput> open(const AudioFormat& format, std::string* why) {
-        pa_sample_spec spec{};
-        spec.format = format.formatTag == 7 ? PA_SAMPLE_ULAW : PA_SAMPLE_S16LE;
+        pa_sample_spec sampleFormat{};
+        sampleFormat.format = format.formatTag == 7 ? PA_SAMPLE_ULAW : PA_SAMPLE_S16LE;
         if (format.formatTag != 1 && format.formatTag != 7) {
             *why = "the voice's sample format is not one the sound server plays";
             return nullptr;
         }
-        spec.rate = format.sampleRate;
-        spec.channels = static_cast<uint8_t>(format.channels);
+        sampleFormat.rate = format.sampleRate;
+        sampleFormat.channels = static_cast<uint8_t>(format.channels);
         int error = 0;
         pa_simple* stream = pa_simple_new(nullptr, "Saytext", PA_STREAM_PLAYBACK, nullptr, "speech",
-                                          &spec, nullptr, nullptr, &error);
+                                          &sampleFormat, nullptr, nullptr, &error);
         if (stream == nullptr) {
             *why = pa_strerror(error);
             return nullptr;

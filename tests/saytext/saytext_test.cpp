@@ -213,6 +213,10 @@ TEST_F(TextFiles, ProgramSpeaksAndStops) {
         EXPECT_EQ(head.substr(0, 4), "RIFF");
         EXPECT_EQ(head.substr(8, 4), "WAVE");
     }
+    EXPECT_EQ(
+        run({"/text=こんにちは", "/volume=0"},
+            {"SORELLO_VOICE=" + voice, "SORELLO_DICTIONARY=" + dictionary, "SORELLO_AUDIO=null"}),
+        0);
     EXPECT_EQ(run({"/textfile=" + dir_ + "/missing.txt"}, env), 0);
     EXPECT_EQ(run({"/voice=99"}, {"SORELLO_VOICE=/nonexistent", "SORELLO_DICTIONARY=/nonexistent"}),
               0);
