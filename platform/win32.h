@@ -16,15 +16,18 @@
 // The C run time's thread starter (_beginthreadex), provided by platform/thread.h elsewhere.
 #include <process.h>
 #else
-#include "platform/types.h"
-#include "platform/errors.h"
-#include "platform/heap.h"
-#include "platform/critical_section.h"
 #include "platform/codepage.h"
+#include "platform/critical_section.h"
+#include "platform/errors.h"
 #include "platform/file.h"
 #include "platform/handle.h"
+#include "platform/heap.h"
+#include "platform/mapping.h"
+#include "platform/message.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
-#include "platform/message.h"
-#include "platform/mapping.h"
+#include "platform/types.h"
 #endif
+// Process snapshots (tlhelp32.h on Windows) and the registry.
+#include "platform/process.h"
+#include "platform/registry.h"

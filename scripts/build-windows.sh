@@ -13,3 +13,12 @@ for lib in kvxphon kvxlang kvxwave kvxapi; do
     scripts/check-exports.sh "$dll" "$lib/exports.txt"
   fi
 done
+# The device libraries live together in vibrella/, each with its own list of exports.
+for lib in vibrella vibrella2; do
+  dll=$(find "$build" -name "$lib.dll" | head -n 1)
+  [ -n "$dll" ] || { echo "$lib.dll was not built"; exit 1; }
+  scripts/check-exports.sh "$dll" "vibrella/${lib}_exports.txt"
+done
+for program in Haltproc Saytext LaunchPrefs; do
+  [ -n "$(find "$build" -name "$program.exe" | head -n 1)" ] || { echo "$program.exe was not built"; exit 1; }
+done

@@ -10,6 +10,7 @@ packages=(
   sox
   open-jtalk open-jtalk-mecab-naist-jdic libhtsengine-dev espeak-ng libespeak-ng-dev
   python3 python3-numpy
+  libpulse-dev libgtk-3-dev xvfb xauth x11-utils imagemagick fonts-ipafont-gothic
 )
 
 missing=()

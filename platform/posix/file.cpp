@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/hid_device_node.h"
 #include "platform/posix/kernel_object.h"
 #include "platform/posix/native_file.h"
 #include "platform/posix/suspension.h"
@@ -43,6 +44,13 @@ class FileObject : public KernelObject, public NativeFile {
     int nativeDescriptor() const override { return fd_; }
     bool canRead() const { return canRead_; }
     bool canWrite() const { return canWrite_; }
+    // A HID device node: each read returns one report, which starts with its report id.
+    void setHidDevice(bool numberedReports) {
+        hidDevice_ = true;
+        addReportId_ = !numberedReports;
+    }
+    bool hidDevice() const { return hidDevice_; }
+    bool addReportId() const { return addReportId_; }
     // Serialises the read-modify-write of the file pointer in SetFilePointer.
     std::mutex& pointerLock() { return pointerLock_; }
 
@@ -50,6 +58,8 @@ class FileObject : public KernelObject, public NativeFile {
     int fd_;
     bool canRead_;
     bool canWrite_;
+    bool hidDevice_ = false;
+    bool addReportId_ = false;
     std::mutex pointerLock_;
 };
 
@@ -228,6 +238,24 @@ bool validPathArgument(LPCSTR path, std::string* name) {
 }
 
 }  // namespace
+// One report from a HID device node. hidraw leaves out the id byte of a device without
+// numbered reports; Windows hands it over as 0, so it is put back in front.
+BOOL readHidReport(FileObject& file, char* buffer, DWORD bytes, LPDWORD bytesRead) {
+    if (bytes == 0) return TRUE;
+    const DWORD skip = file.addReportId() ? 1 : 0;
+    ssize_t got;
+    do {
+        got = ::read(file.fd(), buffer + skip, bytes - skip);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        failWithErrno(errno);
+        return FALSE;
+    }
+    if (skip != 0) buffer[0] = 0;
+    *bytesRead = static_cast<DWORD>(got) + skip;
+    return TRUE;
+}
+
 }  // namespace kvx::platform
 
 using namespace kvx::platform;
@@ -272,6 +300,8 @@ extern "C" HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPVOID, DWORD di
     std::shared_ptr<FileObject> file;
     try {
         file = std::make_shared<FileObject>(fd, canRead, canWrite);
+        bool numbered = false;
+        if (isHidDeviceNode(name, &numbered)) file->setHidDevice(numbered);
     } catch (const std::bad_alloc&) {
         ::close(fd);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -299,6 +329,7 @@ extern "C" BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytes, LPDWORD byte
         return FALSE;
     }
     auto* p = static_cast<char*>(buffer);
+    if (file->hidDevice()) return readHidReport(*file, p, bytes, bytesRead);
     DWORD total = 0;
     while (total < bytes) {
         ssize_t got = ::read(file->fd(), p + total, bytes - total);
