@@ -1,10 +1,7 @@
 // Throughput of LNG2_analyzeA in mode 3 (the whole text in one call) over texts of growing
 // size, so that costs growing faster than the text show up as falling bytes per second.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "kvxlang/kvxlang.h"
@@ -25,19 +22,16 @@ std::string textOf(size_t bytes) {
     return text;
 }
 
-// A handle over a placeholder system dictionary file, removed afterwards.
+// A handle over the small dictionary that the build compiles from tests/fixtures.
 class AnalysisHandle {
   public:
     AnalysisHandle() {
-        path_ = "/tmp/kvx-bench-" + std::to_string(getpid()) + ".dic";
-        std::ofstream(path_, std::ios::binary) << "dictionary";
         Lng2DictionarySet set{};
         set.systemPath = path_.c_str();
         status_ = LNG2_createA(&handle_, &set, 0);
     }
     ~AnalysisHandle() {
         if (handle_ != nullptr) LNG2_destroy(handle_);
-        std::remove(path_.c_str());
     }
     AnalysisHandle(const AnalysisHandle&) = delete;
     AnalysisHandle& operator=(const AnalysisHandle&) = delete;
@@ -45,7 +39,7 @@ class AnalysisHandle {
     int32_t status() const { return status_; }
 
   private:
-    std::string path_;
+    std::string path_ = KVX_TEST_DICTIONARY_DIR "/system_basic.dic";
     LNG2_HANDLE handle_ = nullptr;
     int32_t status_ = 0;
 };

@@ -7,14 +7,18 @@
 // and size given, and sets the last error to ERROR_ALREADY_EXISTS (ERROR_SUCCESS otherwise).
 //
 // Names on POSIX:
-// - Paging-file sections with a name are POSIX shared memory objects, visible to every process
-//   of the same user. The object's name is derived from a hash of the given name and the
-//   user id; the given name itself is stored inside the object and compared on every open,
-//   so no name can act as a path or reach another user's or another name's section.
+// - Paging-file sections with a name are files in a directory only their user can reach
+//   (mode 0700: $XDG_RUNTIME_DIR/kvx, else /dev/shm/kvx-<uid> or /tmp/kvx-<uid>), mode 0600,
+//   so every process of the user, and no one else, finds them. The file name is a hash of the
+//   given name; the given name itself is stored inside the file and compared on every open,
+//   so no name can act as a path or reach another name's section. A file that is not the
+//   user's own is refused (ERROR_ACCESS_DENIED) before anything waits on it.
 // - A named section disappears when the last handle and view in all processes have gone:
-//   every process that holds it keeps a shared lock on the object, and whoever drops the last
+//   every process that holds it keeps a shared lock on the file, and whoever drops the last
 //   one removes the name. A section left behind by a process that crashed is found without
 //   holders by the next opener, which discards and recreates it.
+// - Attaching to a name waits only for other processes attaching to or leaving that name;
+//   mappings of other names go on meanwhile.
 // - Mappings of files are shared through the file itself (every process that maps the file
 //   sees the same pages); their names are known only inside the process that made them.
 //

@@ -6,10 +6,22 @@
 // (the lowest index among those signalled), WAIT_OBJECT_0 when all objects of a wait-all
 // were taken at once, WAIT_ABANDONED_0 + i when the object taken was a mutex whose owner
 // ended while holding it, WAIT_TIMEOUT, and WAIT_FAILED with the last error set.
-// Names are shared by events, mutexes and semaphores of this process: creating an object
-// under a name that exists opens the existing object (last error ERROR_ALREADY_EXISTS), or
-// fails with ERROR_INVALID_HANDLE when that object is of another kind. A name lives as long
-// as its object. Access masks and security attributes are accepted and ignored.
+// Names: creating an object under a name that exists opens the existing object (last error
+// ERROR_ALREADY_EXISTS), or fails with ERROR_INVALID_HANDLE when that object is of another
+// kind. A name lives as long as some handle to its object is open. Named mutexes and
+// semaphores are shared by every process of the user (and by no other user: they live in
+// the private directory described in platform/mapping.h); named events are known within
+// their process only. Access masks and security attributes are accepted and ignored.
+//
+// Between processes:
+// - A process that ends (however it ends, SIGKILL included) while one of its threads owns a
+//   named mutex leaves it abandoned: the next thread to take it, in any process, gets
+//   WAIT_ABANDONED_0 + i and owns it.
+// - Counts of a named semaphore that a process took and has not given back return to the
+//   semaphore when the process ends or closes its last handle to it. (Windows keeps them
+//   taken; here a reader count held by a dead process would lock writers out for good.)
+// - A thread waiting for an object that another process holds looks again every few
+//   milliseconds; within one process, hand-over is immediate as before.
 #pragma once
 #if !defined(_WIN32)
 #include "platform/types.h"

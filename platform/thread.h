@@ -11,7 +11,10 @@
 //
 // TerminateThread cannot end a POSIX thread safely, so a terminated thread is frozen
 // instead: it never runs its own code again, its handle becomes signalled with the given
-// exit code, mutexes it owned are abandoned and its message queue is dropped. Its stack
+// exit code, mutexes it owned are abandoned and its message queue is dropped. Those last
+// steps happen only once the thread has stopped (parked, or inside this layer where it takes
+// nothing more): as on Windows, termination may still be under way when TerminateThread
+// returns - wait on the handle to know it is over. Its stack
 // and anything it held (memory, critical sections) stay as they were - as on Windows, where
 // termination also skips every cleanup.
 #pragma once
@@ -53,6 +56,8 @@ PLATFORM_API void _endthreadex(unsigned exitCode) __attribute__((noreturn));
 PLATFORM_API DWORD SuspendThread(HANDLE thread);
 PLATFORM_API DWORD ResumeThread(HANDLE thread);
 // Freezes the thread (see above). A thread that has already ended keeps its exit code.
+// Returns once the thread has stopped, or after two seconds if it has not taken the signal by
+// then; its handle is signalled as soon as it stops.
 PLATFORM_API BOOL TerminateThread(HANDLE thread, DWORD exitCode);
 // STILL_ACTIVE while the thread runs, then its exit code.
 PLATFORM_API BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);

@@ -17,16 +17,8 @@
 namespace {
 
 KVX_HANDLE createEngine() {
-    // Any readable file opens as the system dictionary.
-    static std::string path = [] {
-        char name[] = "/tmp/fuzz_kvxapi_dicXXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) std::abort();
-        std::FILE* file = fdopen(fd, "wb");
-        std::fputs("dictionary", file);
-        std::fclose(file);
-        return std::string(name);
-    }();
+    // The small dictionary that the build compiles from tests/fixtures.
+    static const std::string path = KVX_TEST_DICTIONARY_DIR "/system_basic.dic";
     KVX_CREATEPARAMA param = {};
     param.components = KVXCOMP_LINGUISTIC;
     param.systemDictionary = path.c_str();

@@ -12,16 +12,8 @@
 namespace {
 
 LNG2_HANDLE openHandle() {
-    // Any readable file opens as the system dictionary.
-    static std::string path = [] {
-        char name[] = "/tmp/fuzz_kvxlang_dicXXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0) std::abort();
-        std::FILE* file = fdopen(fd, "wb");
-        std::fputs("dictionary", file);
-        std::fclose(file);
-        return std::string(name);
-    }();
+    // The small dictionary that the build compiles from tests/fixtures.
+    static const std::string path = KVX_TEST_DICTIONARY_DIR "/system_basic.dic";
     Lng2DictionarySet set{};
     set.systemPath = path.c_str();
     LNG2_HANDLE handle = nullptr;

@@ -2,6 +2,7 @@
 // converter.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kvxapi/exports/export_frame.h"
 #include "kvxapi/framework/text_conversion.h"
@@ -24,10 +25,12 @@ uint32_t convert(KVX_HANDLE handle, const KVX_TEXTBUFFERA* input, KVX_TEXTBUFFER
 
 // The UTF-16 input as Shift_JIS. A file source holds a path, which must name exactly the
 // file the host meant: characters without a Shift_JIS form are refused, not replaced.
-uint32_t narrowInputText(const KVX_TEXTBUFFERW& input, ProcessHeapPtr<char>* text) {
+// `origins` maps each byte of memory text back to the UTF-16 unit its character starts at.
+uint32_t narrowInputText(const KVX_TEXTBUFFERW& input, ProcessHeapPtr<char>* text,
+                         std::vector<uint32_t>* origins) {
     size_t chars = input.length / 2;
     if (textSource(input.kind) != KVXSRC_FILE) {
-        *text = wideToMultiByte(input.data, chars);
+        *text = wideToMultiByte(input.data, chars, origins);
         return *text ? 0 : KVXERR_NOMEM;
     }
     std::u16string path(reinterpret_cast<const char16_t*>(input.data), chars);
@@ -47,7 +50,8 @@ uint32_t convertWide(KVX_HANDLE handle, const KVX_TEXTBUFFERW* input, KVX_TEXTBU
     *output = {};
     if (divided != nullptr) *divided = nullptr;
     ProcessHeapPtr<char> text;
-    if (uint32_t error = narrowInputText(*input, &text)) return failWith(error);
+    std::vector<uint32_t> origins;
+    if (uint32_t error = narrowInputText(*input, &text, &origins)) return failWith(error);
     if (withDivision && divideMode > KVXDIVMODE_MAX) return failWith(KVXERR_INVALPARAM);
 
     size_t textLength = strlen(text.get());
@@ -74,17 +78,13 @@ uint32_t convertWide(KVX_HANDLE handle, const KVX_TEXTBUFFERW* input, KVX_TEXTBU
         return failWith(KVXERR_NOMEM);
     }
 
-    // Consumed bytes of the host's text: memory input counts UTF-16 bytes; a file's content
-    // is Shift_JIS in both forms, so its byte count stands as it is.
+    // Consumed bytes of the host's text: memory input counts UTF-16 bytes, taken from the
+    // units the consumed characters came from, so that a count never splits a character;
+    // a file's content is Shift_JIS in both forms, so its byte count stands as it is.
     uint32_t wideConsumed = narrowConsumed;
     if (textSource(input->kind) == KVXSRC_MEMORY) {
-        wideConsumed = 0;
         size_t bytes = narrowConsumed < textLength ? narrowConsumed : textLength;
-        if (bytes > 0) {
-            ProcessHeapPtr<WCHAR> taken = multiByteToWide(text.get(), bytes);
-            if (!taken) return failWith(KVXERR_NOMEM);
-            wideConsumed = static_cast<uint32_t>(2 * wideLength(taken.get()));
-        }
+        wideConsumed = bytes < origins.size() ? 2 * origins[bytes] : 0;
     }
 
     output->length = static_cast<uint32_t>(2 * wideLength(widePhonetic.get()));

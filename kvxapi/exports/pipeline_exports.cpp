@@ -1,5 +1,6 @@
 // Queued speech: text items, lent wave buffers and control of the worker.
 #include <cstring>
+#include <string>
 
 #include "kvxapi/exports/export_frame.h"
 #include "kvxapi/framework/text_conversion.h"
@@ -45,7 +46,18 @@ KVX_API uint32_t KVX_CDECL KVX_addTextBufferW(KVX_HANDLE handle, uint32_t itemId
     return guarded([&]() -> uint32_t {
         if (handle == nullptr) return failWith(KVXERR_INVALHANDLE);
         if (text == nullptr || text->data == nullptr) return failWith(KVXERR_INVALPARAM);
-        ProcessHeapPtr<char> converted = wideToMultiByte(text->data, text->length / 2);
+        // A file source holds a path, which must name exactly the file the host meant.
+        ProcessHeapPtr<char> converted;
+        if (textSource(text->kind) == KVXSRC_FILE) {
+            std::u16string path(reinterpret_cast<const char16_t*>(text->data), text->length / 2);
+            path.resize(std::char_traits<char16_t>::length(path.c_str()));
+            if (uint32_t error =
+                    widePathToMultiByte(reinterpret_cast<const WCHAR*>(path.c_str()), &converted)) {
+                return failWith(error);
+            }
+        } else {
+            converted = wideToMultiByte(text->data, text->length / 2);
+        }
         if (!converted) return failWith(KVXERR_NOMEM);
         KVX_TEXTBUFFERA narrow = {converted.get(), static_cast<uint32_t>(strlen(converted.get())),
                                   text->attributes, text->kind};

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "kvxapi/framework/heap_block.h"
 #include "platform/win32.h"
@@ -13,9 +14,15 @@ namespace kvx::api {
 // Length of a zero-terminated UTF-16 string.
 size_t wideLength(const WCHAR* text);
 
-// Converts exactly `chars` UTF-16 units. Null for a null or empty input, and when the
-// conversion produces nothing or fails. Characters without a Shift_JIS form become "?".
-ProcessHeapPtr<char> wideToMultiByte(const WCHAR* text, size_t chars);
+// Converts exactly `chars` UTF-16 units of text to be analysed or spoken. A character without
+// a Shift_JIS form (a surrogate pair, a lone surrogate, most accented letters) becomes the
+// full-width space, which the analysis reads as a plain separator without a pause: "?" would
+// end the sentence there as a question. When `origins` is given it receives, for every byte
+// of the result and one past its end, the index of the UTF-16 unit where that byte's
+// character starts, so that a count of bytes maps back to whole characters of the caller's
+// text. Null for a null or empty input, and when memory runs out.
+ProcessHeapPtr<char> wideToMultiByte(const WCHAR* text, size_t chars,
+                                     std::vector<uint32_t>* origins = nullptr);
 // The same over a zero-terminated string.
 ProcessHeapPtr<char> wideToMultiByte(const WCHAR* text);
 

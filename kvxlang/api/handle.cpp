@@ -10,7 +10,8 @@ void destroyHandle(Lng2Handle* handle) {
     std::unique_ptr<Lng2Handle> owned(handle);
     {
         HandleLockGuard guard(owned->lock);
-        owned->systemDictionary.reset();
+        owned->systemDictionary.detach();
+        owned->dictionaryManager.releaseSystem(&owned->systemDictionaryFile);
         owned->userDictionaries.clear();
         owned->scanner.release();
         owned->nested.reset();

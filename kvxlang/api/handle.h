@@ -7,6 +7,7 @@
 #include "kvxlang/api/dictionary_slots.h"
 #include "kvxlang/api/handle_lock.h"
 #include "kvxlang/api/properties.h"
+#include "kvxlang/dict/system_dictionary.h"
 #include "kvxlang/kvxlang.h"
 #include "kvxlang/reading/unit_scanner.h"
 
@@ -33,7 +34,12 @@ struct Lng2Handle {
     bool analysing = false;    // an analysis is running or was left unfinished
     bool systemDictionaryLoaded = false;
 
-    kvxlang::DictionaryRef systemDictionary;
+    // Creates and releases the dictionary objects; outlives every reference below.
+    kvxlang::DictionaryManager dictionaryManager;
+    kvxlang::SystemDictionaryRef systemDictionaryFile;
+    // The reader over the mapped system dictionary, with this handle's own walk state and
+    // fixed expressions; attached while *system dictionary loaded* is set.
+    kvxlang::SystemDictionary systemDictionary;
     kvxlang::UserDictionaryList userDictionaries;
 
     kvxlang::HandleProperties properties;

@@ -1,6 +1,8 @@
 // Creation, destruction and the user dictionary set of a handle.
+#include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "kvxlang/api/export_guard.h"
 #include "kvxlang/api/handle.h"
@@ -8,6 +10,35 @@
 using namespace kvxlang;
 
 namespace {
+
+// Maps the system dictionary and attaches the handle's reader to it, which checks the file
+// and parses its fixed expressions. A file that is not a dictionary, or one built for other
+// linguistic tables, does not open.
+int32_t openSystemDictionary(Lng2Handle& handle, const char* path, bool report) {
+    int32_t code = handle.dictionaryManager.openSystem(path, &handle.systemDictionaryFile);
+    if (code != 0) return code;
+    std::string reason;
+    switch (handle.systemDictionary.attach(handle.systemDictionaryFile->view(),
+                                           handle.systemDictionaryFile->size(), &reason)) {
+        case SystemDictionaryStatus::kOk:
+            return 0;
+        case SystemDictionaryStatus::kNoMemory:
+            code = LNG2RET_NOMEM;
+            break;
+        case SystemDictionaryStatus::kNotADictionary:
+        case SystemDictionaryStatus::kTablesMismatch:
+            // Said once per outer handle, like the waveform library's format messages: without
+            // it a host only learns that the dictionary did not open.
+            if (report) {
+                std::fprintf(stderr, "kvxlang: %s: %s\n",
+                             handle.systemDictionaryFile->fullPath().c_str(), reason.c_str());
+            }
+            code = LNG2RET_OPENFILE;
+            break;
+    }
+    handle.dictionaryManager.releaseSystem(&handle.systemDictionaryFile);
+    return code;
+}
 
 int32_t createHandle(LNG2_HANDLE* out, Lng2DictionarySet* set, int32_t nested) {
     std::unique_ptr<Lng2Handle> handle;
@@ -17,15 +48,14 @@ int32_t createHandle(LNG2_HANDLE* out, Lng2DictionarySet* set, int32_t nested) {
         return LNG2RET_NOMEM;
     }
     set->failed = 0;
+    if (const int32_t code = handle->dictionaryManager.start()) return code;
 
     if (set->systemPath != nullptr && set->systemPath[0] != '\0') {
-        const int32_t code = openSystemDictionary(set->systemPath, &handle->systemDictionary);
+        const int32_t code = openSystemDictionary(*handle, set->systemPath, nested == 0);
         if (code == LNG2RET_NOMEM) return code;
         if (code != 0) {
             set->failed |= 1u;
         } else {
-            // The fixed-expression table is read here once the system dictionary reader
-            // is in place.
             handle->systemDictionaryLoaded = true;
         }
     }
@@ -35,9 +65,10 @@ int32_t createHandle(LNG2_HANDLE* out, Lng2DictionarySet* set, int32_t nested) {
         if (path == nullptr) continue;
         // A slot number means nothing before the handle exists.
         if (!isSlotNumber(path) && path[0] == '\0') continue;
-        DictionaryRef dictionary;
-        const int32_t code =
-            isSlotNumber(path) ? LNG2RET_OPENFILE : openUserDictionary(path, true, &dictionary);
+        UserDictionaryRef dictionary;
+        const int32_t code = isSlotNumber(path)
+                                 ? LNG2RET_OPENFILE
+                                 : handle->dictionaryManager.openUser(path, &dictionary, true);
         if (code == LNG2RET_NOMEM) return code;
         if (code != 0) {
             set->failed = static_cast<uint16_t>(set->failed | (1u << (i + 1)));
@@ -76,13 +107,13 @@ int32_t changeUserDictionaries(Lng2Handle& handle, Lng2DictionarySet* set) {
         const char* member = set->userPath[i];
         if (member == nullptr || (!isSlotNumber(member) && member[0] == '\0')) continue;
         anyGiven = true;
-        DictionaryRef dictionary;
+        UserDictionaryRef dictionary;
         int32_t code = 0;
         if (isSlotNumber(member)) {
             dictionary = handle.userDictionaries.slot(reinterpret_cast<uintptr_t>(member));
             if (!dictionary) code = LNG2RET_OPENFILE;
         } else {
-            code = openUserDictionary(member, true, &dictionary);
+            code = handle.dictionaryManager.openUser(member, &dictionary, true);
         }
         if (code != 0) {
             set->failed = static_cast<uint16_t>(set->failed | (1u << (i + 1)));

@@ -1,6 +1,7 @@
 // The UTF-16 forms of creation, the user dictionary set and analysis: they convert with code
 // page 932 and call the Shift_JIS forms.
 #include <string>
+#include <vector>
 
 #include "kvxlang/api/dictionary_slots.h"
 #include "kvxlang/api/divided_text.h"
@@ -49,7 +50,7 @@ bool convertSet(const Lng2DictionarySetW& wide, ConvertedSet* converted) {
 int32_t analyzeWide(LNG2_HANDLE handle, Lng2AnalyzeRecordW& record, Lng2DivTextW** divided,
                     int32_t divisionMode) {
     std::string text;
-    if (!toShiftJis(record.text, &text)) return LNG2RET_NOMEM;
+    toAnalysisShiftJis(record.text, &text);
     Lng2AnalyzeRecord narrow{};
     narrow.text = text.empty() ? nullptr : text.c_str();
     narrow.mode = record.mode;
@@ -74,7 +75,8 @@ int32_t analyzeWide(LNG2_HANDLE handle, Lng2AnalyzeRecordW& record, Lng2DivTextW
 
 int32_t findUnitWide(LNG2_HANDLE handle, Lng2AnalyzeRecordW& record, uint32_t* length) {
     std::string text;
-    if (!toShiftJis(record.text, &text)) return LNG2RET_NOMEM;
+    std::vector<uint32_t> origins;
+    toAnalysisShiftJis(record.text, &text, &origins);
     Lng2AnalyzeRecord narrow{};
     narrow.text = text.empty() ? nullptr : text.c_str();
     narrow.mode = record.mode;
@@ -89,9 +91,10 @@ int32_t findUnitWide(LNG2_HANDLE handle, Lng2AnalyzeRecordW& record, uint32_t* l
         *length = 0;
         return 0;
     }
-    const long units = wideLengthOf(text.data(), unitBytes);
-    if (units < 0) return LNG2RET_INVALPARAM;
-    *length = static_cast<uint32_t>(units) * 2;
+    // The unit's length in the caller's UTF-16: up to the unit the character after it starts
+    // at, so that a length never ends inside a surrogate pair.
+    const size_t bytes = unitBytes < text.size() ? unitBytes : text.size();
+    *length = origins[bytes] * 2;
     return 0;
 }
 

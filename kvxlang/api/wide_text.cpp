@@ -12,7 +12,44 @@ namespace {
 
 constexpr UINT kShiftJis = 932;
 
+// What stands for a character that has no Shift_JIS form: the full-width space.
+constexpr char kNoFormSubstitute[] = "\x81\x40";
+
+bool isHighSurrogate(LNG2_WCHAR c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(LNG2_WCHAR c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
 }  // namespace
+
+void toAnalysisShiftJis(const LNG2_WCHAR* text, std::string* out, std::vector<uint32_t>* origins) {
+    out->clear();
+    if (origins != nullptr) origins->clear();
+    size_t i = 0;
+    for (; text != nullptr && text[i] != 0;) {
+        // One character: a surrogate pair or a single unit.
+        const bool pair = isHighSurrogate(text[i]) && isLowSurrogate(text[i + 1]);
+        const size_t units = pair ? 2 : 1;
+        char bytes[8];
+        int length = 0;
+        if (pair || (!isHighSurrogate(text[i]) && !isLowSurrogate(text[i]))) {
+            BOOL usedDefault = FALSE;
+            length = WideCharToMultiByte(kShiftJis, 0, text + i, static_cast<int>(units), bytes,
+                                         sizeof bytes, nullptr, &usedDefault);
+            if (usedDefault) length = 0;
+        }
+        if (length <= 0) {
+            std::memcpy(bytes, kNoFormSubstitute, sizeof kNoFormSubstitute - 1);
+            length = sizeof kNoFormSubstitute - 1;
+        }
+        out->append(bytes, static_cast<size_t>(length));
+        if (origins != nullptr) origins->insert(origins->end(), length, static_cast<uint32_t>(i));
+        i += units;
+    }
+    if (origins != nullptr) origins->push_back(static_cast<uint32_t>(i));
+}
 
 bool toShiftJis(const LNG2_WCHAR* text, std::string* out) {
     out->clear();

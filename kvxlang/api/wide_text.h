@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kvxlang/kvxlang.h"
 
@@ -12,6 +14,15 @@ namespace kvxlang {
 // without a Shift_JIS form become "?". False when the conversion fails; throws
 // std::bad_alloc when memory runs out.
 bool toShiftJis(const LNG2_WCHAR* text, std::string* out);
+
+// Converts NUL-terminated UTF-16 text that is to be analysed. A character without a Shift_JIS
+// form (a surrogate pair, a lone surrogate) becomes the full-width space, which the analysis
+// reads as a plain separator without a pause; "?" would end the sentence as a question. When
+// `origins` is given it receives, for every byte of the result and one past its end, the
+// index of the UTF-16 unit where that byte's character starts, so that byte counts map back to
+// whole characters of the caller's text. Throws std::bad_alloc when memory runs out.
+void toAnalysisShiftJis(const LNG2_WCHAR* text, std::string* out,
+                        std::vector<uint32_t>* origins = nullptr);
 
 // A new NUL-terminated UTF-16 string on the process heap holding text[0..length). With
 // `strict`, bytes that are not valid Shift_JIS make the conversion fail. Null on failure.

@@ -4,7 +4,8 @@
 #include "kvxlang/api/export_guard.h"
 #include "kvxlang/api/handle.h"
 #include "kvxlang/api/wide_text.h"
-#include "kvxlang/reading/character_class.h"
+#include "kvxlang/dict/dictionary_lock.h"
+#include "kvxlang/dict/string_check.h"
 
 using namespace kvxlang;
 
@@ -15,7 +16,7 @@ enum class WordOperation { kAppend, kDelete, kSearch };
 // The dictionary a word record names: slot n of the handle's current user dictionaries, or a
 // path opened for this call alone.
 int32_t resolveDictionary(Lng2Handle& handle, const char* member, bool createWhenMissing,
-                          DictionaryRef* out) {
+                          UserDictionaryRef* out) {
     if (member == nullptr) return LNG2RET_INVALPARAM;
     if (isSlotNumber(member)) {
         // The slots change under the handle's lock; take a reference under it so that a
@@ -24,11 +25,11 @@ int32_t resolveDictionary(Lng2Handle& handle, const char* member, bool createWhe
         *out = handle.userDictionaries.slot(reinterpret_cast<uintptr_t>(member));
         return *out ? 0 : LNG2RET_OPENFILE;
     }
-    return openUserDictionary(member, createWhenMissing, out);
+    return handle.dictionaryManager.openUser(member, out, createWhenMissing);
 }
 
-// What a word operation answers while no word can be stored: nothing is found and nothing
-// can be written.
+// What the lexicon answers while it stores no words: nothing is found and nothing can be
+// written.
 int32_t operateOnEmptyWordList(WordOperation operation, Lng2WordRecord& word) {
     switch (operation) {
         case WordOperation::kAppend:
@@ -43,20 +44,30 @@ int32_t operateOnEmptyWordList(WordOperation operation, Lng2WordRecord& word) {
     return LNG2RET_INVALPARAM;
 }
 
-// The dictionary operation proper runs under the dictionary's exclusive cross-process lock
-// once the user dictionary layer is in place; until then no word can be stored.
-int32_t runWordOperation(const DictionaryRef& dictionary, WordOperation operation,
+// The operation runs under the dictionary's exclusive cross-process lock, named after its
+// full path so that every spelling of one file meets the same lock. A lock that cannot be
+// had fails the operation rather than letting it run unguarded.
+int32_t runWordOperation(UserDictionaryFile& dictionary, WordOperation operation,
                          Lng2WordRecord& word) {
-    (void)dictionary;
-    return operateOnEmptyWordList(operation, word);
+    DictionaryLockGuard lock(DictionaryLock::kExclusive, dictionary.fullPath());
+    if (lock.code() != 0) return lock.code();
+    switch (operation) {
+        case WordOperation::kAppend:
+            return dictionary.appendWord(word);
+        case WordOperation::kDelete:
+            return dictionary.deleteWord(word);
+        case WordOperation::kSearch:
+            return dictionary.searchWords(word);
+    }
+    return LNG2RET_INVALPARAM;
 }
 
 int32_t userWord(Lng2Handle& handle, Lng2WordRecord& word, WordOperation operation) {
-    DictionaryRef dictionary;
+    UserDictionaryRef dictionary;
     const int32_t code = resolveDictionary(handle, word.dictionary,
                                            operation == WordOperation::kAppend, &dictionary);
     if (code != 0) return code;
-    return runWordOperation(dictionary, operation, word);
+    return runWordOperation(*dictionary, operation, word);
 }
 
 // The lexicon belongs to the handle and is changed under its lock. Its word list comes with
@@ -163,17 +174,8 @@ LNG2_API int32_t LNG2_searchLexiconWordW(LNG2_HANDLE handle, Lng2LexiconRecordW*
     return lexiconWordW(handle, word, WordOperation::kSearch);
 }
 
-// The character rules of surfaces and readings belong to word normalisation; until it is in
-// place the check counts the characters (one per one- or two-byte Shift_JIS character).
 LNG2_API int32_t LNG2_checkStringParam(const char* text, int32_t kind, uint32_t* count) {
-    if (text == nullptr || kind < 1 || kind > 4) return LNG2RET_INVALPARAM;
-    uint32_t characters = 0;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    for (size_t i = 0; bytes[i] != 0; ++characters) {
-        i += startsTwoByteChar(bytes[i], bytes[i + 1]) ? 2 : 1;
-    }
-    if (count != nullptr) *count = characters;
-    return 0;
+    return guardedCall([&] { return checkStringParam(text, kind, count); });
 }
 
 }  // extern "C"

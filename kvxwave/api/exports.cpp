@@ -52,6 +52,36 @@ bool toCodePage932(const SYT2_WCHAR* text, std::string* out) {
     return true;
 }
 
+// UTF-16 text that is to be spoken, to code page 932. A character without a Shift_JIS form
+// (a surrogate pair, a lone surrogate) becomes the full-width space, read as a plain separator
+// without a pause; "?" would be read as a question mark, which ends a sentence.
+std::string toSpokenCodePage932(const SYT2_WCHAR* text) {
+    static const char kNoFormSubstitute[] = "\x81\x40";
+    std::string out;
+    const auto* units = reinterpret_cast<LPCWSTR>(text);
+    for (size_t i = 0; units[i] != 0;) {
+        const bool high = units[i] >= 0xD800 && units[i] <= 0xDBFF;
+        const bool low = units[i] >= 0xDC00 && units[i] <= 0xDFFF;
+        const bool pair = high && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+        const int count = pair ? 2 : 1;
+        char bytes[8];
+        int length = 0;
+        if (pair || (!high && !low)) {
+            BOOL usedDefault = FALSE;
+            length = WideCharToMultiByte(kCodePage932, 0, units + i, count, bytes, sizeof bytes,
+                                         nullptr, &usedDefault);
+            if (usedDefault) length = 0;
+        }
+        if (length <= 0) {
+            out.append(kNoFormSubstitute, 2);
+        } else {
+            out.append(bytes, static_cast<size_t>(length));
+        }
+        i += static_cast<size_t>(count);
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" {
@@ -113,15 +143,13 @@ SYT2_API int32_t SYT2_CALL SYT2_prepareW(SYT2_HANDLE handle, const SYT2_WCHAR* t
     if (handle == nullptr) return SYT2RET_INVALHANDLE;
     if (text == nullptr) return SYT2RET_INVALPARAM;
     return guarded([&]() -> int32_t {
-        std::string narrow;
-        if (!toCodePage932(text, &narrow)) return SYTERR_NOMEM;
+        const std::string narrow = toSpokenCodePage932(text);
         // The marks go into a temporary narrow list of the same layout.
         std::vector<std::string> texts;
         std::vector<Lng2DivText> nodes;
         for (const Lng2DivTextW* node = marks; node != nullptr; node = node->next) {
             if (node->text == nullptr) return SYTERR_NOMEM;
-            texts.emplace_back();
-            if (!toCodePage932(node->text, &texts.back())) return SYTERR_NOMEM;
+            texts.push_back(toSpokenCodePage932(node->text));
             nodes.push_back(Lng2DivText{nullptr, node->kind, nullptr});
         }
         for (size_t i = 0; i < nodes.size(); ++i) {

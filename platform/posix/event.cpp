@@ -46,18 +46,21 @@ BOOL withEvent(HANDLE handle, Operation operation) {
 
 using kvx::platform::EventObject;
 
+// Named events are known within the process only.
 extern "C" HANDLE CreateEventA(LPVOID, BOOL manualReset, BOOL initialState, LPCSTR name) {
     kvx::platform::InternalSection section;
     bool existed = false;
     return kvx::platform::createNamedHandle<EventObject>(
         name,
-        [&] { return std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE); },
+        [&](const std::string&, bool, bool*, DWORD*) {
+            return std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE);
+        },
         &existed);
 }
 
 extern "C" HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) {
     kvx::platform::InternalSection section;
-    return kvx::platform::openNamedHandle<EventObject>(name);
+    return kvx::platform::openNamedHandle<EventObject>(name, nullptr);
 }
 
 extern "C" BOOL SetEvent(HANDLE event) {

@@ -26,6 +26,7 @@
 
 #include "platform/posix/kernel_object.h"
 #include "platform/posix/native_file.h"
+#include "platform/posix/suspension.h"
 #include "platform/win32.h"
 
 namespace kvx::platform {
@@ -233,6 +234,7 @@ using namespace kvx::platform;
 
 extern "C" HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPVOID, DWORD disposition,
                               DWORD flags, HANDLE) {
+    InternalSection section;
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -284,6 +286,7 @@ extern "C" HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPVOID, DWORD di
 
 extern "C" BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytes, LPDWORD bytesRead,
                          LPVOID overlapped) {
+    InternalSection section;
     if (bytesRead != nullptr) *bytesRead = 0;
     std::shared_ptr<FileObject> file = fileOf(handle);
     if (!file) return FALSE;
@@ -314,6 +317,7 @@ extern "C" BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytes, LPDWORD byte
 
 extern "C" BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytes, LPDWORD bytesWritten,
                           LPVOID overlapped) {
+    InternalSection section;
     if (bytesWritten != nullptr) *bytesWritten = 0;
     std::shared_ptr<FileObject> file = fileOf(handle);
     if (!file) return FALSE;
@@ -342,6 +346,7 @@ extern "C" BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytes, LPDWORD by
 }
 
 extern "C" DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
+    InternalSection section;
     std::shared_ptr<FileObject> file = fileOf(handle);
     if (!file) return INVALID_FILE_SIZE;
     struct stat st;
@@ -361,6 +366,7 @@ extern "C" DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
 }
 
 extern "C" DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD method) {
+    InternalSection section;
     std::shared_ptr<FileObject> file = fileOf(handle);
     if (!file) return INVALID_SET_FILE_POINTER;
     if (method > FILE_END) {
@@ -414,6 +420,7 @@ extern "C" DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh
 }
 
 extern "C" BOOL SetEndOfFile(HANDLE handle) {
+    InternalSection section;
     std::shared_ptr<FileObject> file = fileOf(handle);
     if (!file) return FALSE;
     if (!file->canWrite()) {
@@ -430,6 +437,7 @@ extern "C" BOOL SetEndOfFile(HANDLE handle) {
 }
 
 extern "C" BOOL FlushFileBuffers(HANDLE handle) {
+    InternalSection section;
     std::shared_ptr<FileObject> file = fileOf(handle);
     if (!file) return FALSE;
     if (!file->canWrite()) {

@@ -8,6 +8,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "platform/posix/suspension.h"
 #include "platform/win32.h"
 
 namespace {
@@ -44,9 +45,12 @@ std::unordered_set<PrivateHeap*>& registry() {
     return *r;
 }
 
-bool isProcessHeap(HANDLE heap) { return heap == static_cast<HANDLE>(&processHeapTag); }
+bool isProcessHeap(HANDLE heap) {
+    return heap == static_cast<HANDLE>(&processHeapTag);
+}
 
 bool isLiveHeap(PrivateHeap* heap) {
+    kvx::platform::InternalSection section;
     std::lock_guard<std::mutex> guard(registryLock());
     return registry().count(heap) != 0;
 }
@@ -64,8 +68,7 @@ bool resolve(HANDLE handle, PrivateHeap** priv) {
 }
 
 BlockHeader* headerOf(LPCVOID block) {
-    return reinterpret_cast<BlockHeader*>(
-               const_cast<char*>(static_cast<const char*>(block))) - 1;
+    return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(block))) - 1;
 }
 
 void link(PrivateHeap* heap, BlockHeader* h) {
@@ -76,8 +79,10 @@ void link(PrivateHeap* heap, BlockHeader* h) {
 }
 
 void unlink(PrivateHeap* heap, BlockHeader* h) {
-    if (h->prev) h->prev->next = h->next;
-    else heap->blocks = h->next;
+    if (h->prev)
+        h->prev->next = h->next;
+    else
+        heap->blocks = h->next;
     if (h->next) h->next->prev = h->prev;
 }
 
@@ -89,9 +94,12 @@ bool fits(PrivateHeap* heap, SIZE_T current, SIZE_T bytes) {
 
 }  // namespace
 
-extern "C" HANDLE GetProcessHeap(void) { return static_cast<HANDLE>(&processHeapTag); }
+extern "C" HANDLE GetProcessHeap(void) {
+    return static_cast<HANDLE>(&processHeapTag);
+}
 
 extern "C" LPVOID HeapAlloc(HANDLE handle, DWORD flags, SIZE_T bytes) {
+    kvx::platform::InternalSection section;  // the heap locks are the layer's own
     PrivateHeap* heap;
     if (!resolve(handle, &heap)) return nullptr;
     std::unique_lock<std::mutex> guard;
@@ -113,6 +121,7 @@ extern "C" LPVOID HeapAlloc(HANDLE handle, DWORD flags, SIZE_T bytes) {
 }
 
 extern "C" LPVOID HeapReAlloc(HANDLE handle, DWORD flags, LPVOID block, SIZE_T bytes) {
+    kvx::platform::InternalSection section;  // the heap locks are the layer's own
     PrivateHeap* heap;
     if (!resolve(handle, &heap) || block == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -139,7 +148,8 @@ extern "C" LPVOID HeapReAlloc(HANDLE handle, DWORD flags, LPVOID block, SIZE_T b
         if (heap) link(heap, h);
         return nullptr;
     }
-    if ((flags & HEAP_ZERO_MEMORY) && bytes > old) memset(reinterpret_cast<char*>(n + 1) + old, 0, bytes - old);
+    if ((flags & HEAP_ZERO_MEMORY) && bytes > old)
+        memset(reinterpret_cast<char*>(n + 1) + old, 0, bytes - old);
     n->size = bytes;
     if (heap) {
         link(heap, n);
@@ -149,6 +159,7 @@ extern "C" LPVOID HeapReAlloc(HANDLE handle, DWORD flags, LPVOID block, SIZE_T b
 }
 
 extern "C" BOOL HeapFree(HANDLE handle, DWORD, LPVOID block) {
+    kvx::platform::InternalSection section;  // the heap locks are the layer's own
     PrivateHeap* heap;
     if (!resolve(handle, &heap)) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -172,6 +183,7 @@ extern "C" BOOL HeapFree(HANDLE handle, DWORD, LPVOID block) {
 }
 
 extern "C" SIZE_T HeapSize(HANDLE handle, DWORD, LPCVOID block) {
+    kvx::platform::InternalSection section;  // the heap locks are the layer's own
     PrivateHeap* heap;
     if (!resolve(handle, &heap) || block == nullptr) return static_cast<SIZE_T>(-1);
     std::unique_lock<std::mutex> guard;
@@ -182,6 +194,7 @@ extern "C" SIZE_T HeapSize(HANDLE handle, DWORD, LPCVOID block) {
 }
 
 extern "C" HANDLE HeapCreate(DWORD, SIZE_T initialSize, SIZE_T maximumSize) {
+    kvx::platform::InternalSection section;  // the heap locks are the layer's own
     if (maximumSize != 0 && initialSize > maximumSize) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -204,6 +217,7 @@ extern "C" HANDLE HeapCreate(DWORD, SIZE_T initialSize, SIZE_T maximumSize) {
 }
 
 extern "C" BOOL HeapDestroy(HANDLE handle) {
+    kvx::platform::InternalSection section;  // the heap locks are the layer's own
     auto* heap = static_cast<PrivateHeap*>(handle);
     {
         std::lock_guard<std::mutex> guard(registryLock());

@@ -4,6 +4,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "platform/posix/suspension.h"
+#include "platform/posix/test_point.h"
 #include "platform/win32.h"
 
 namespace kvx::platform {
@@ -24,9 +26,14 @@ HandleTable& table() {
 
 }  // namespace
 
+// Every user of the table lock is inside an internal section: a thread suspended while it
+// holds the lock would block every handle call of the process, ResumeThread included.
+
 HANDLE registerHandle(std::shared_ptr<KernelObject> object) {
+    InternalSection section;
     HandleTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
+    testPoint("handle-table");
     try {
         uintptr_t value;
         do {
@@ -43,8 +50,10 @@ HANDLE registerHandle(std::shared_ptr<KernelObject> object) {
 }
 
 std::shared_ptr<KernelObject> lookupHandle(HANDLE handle) {
+    InternalSection section;
     HandleTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
+    testPoint("handle-table");
     auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
     if (it == t.objects.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -54,10 +63,13 @@ std::shared_ptr<KernelObject> lookupHandle(HANDLE handle) {
 }
 
 bool unregisterHandle(HANDLE handle) {
+    // The object's destructor may take other locks of the layer (names, sections).
+    InternalSection section;
     std::shared_ptr<KernelObject> released;  // destroyed outside the table lock
     HandleTable& t = table();
     {
         std::lock_guard<std::mutex> guard(t.lock);
+        testPoint("handle-table");
         auto it = t.objects.find(reinterpret_cast<uintptr_t>(handle));
         if (it == t.objects.end()) return false;
         released = std::move(it->second);

@@ -1,15 +1,9 @@
 // File mappings and named sections on POSIX (see platform/mapping.h for the model).
 //
-// A named paging-file section is a POSIX shared memory object laid out as one header page
-// (a magic tag, the data size and the section's given name) followed by the data. Two byte
-// locks on the object (open file description locks, released by the kernel when the last
-// descriptor of a process goes, so also when it crashes) keep its life cycle straight:
-//   byte 0, the guard: held exclusively while a process attaches to or detaches from the
-//           section, so that attaching, initialising and removing never interleave;
-//   byte 1, the holders: every process that has the section open holds it shared.
-// An opener that takes the guard and finds no holders owns a section that is new or was left
-// behind by a crashed process: it (re)initialises it. The process that drops the last holder
-// lock (it can take byte 1 exclusively) removes the name, so the next opener starts afresh.
+// A named paging-file section is a shared file of the user's runtime directory
+// (platform/posix/shared_file.h): one header page, then the data. Attaching to one name
+// waits, at most, for other processes attaching to or leaving that same name; the table of
+// names of this process is never held meanwhile, so other mappings go on.
 #include "platform/mapping.h"
 
 #include <fcntl.h>
@@ -29,48 +23,14 @@
 
 #include "platform/posix/kernel_object.h"
 #include "platform/posix/native_file.h"
+#include "platform/posix/shared_file.h"
+#include "platform/posix/suspension.h"
 #include "platform/win32.h"
 
 namespace kvx::platform {
 namespace {
 
 constexpr uint64_t kAllocationGranularity = 65536;
-constexpr char kSectionMagic[8] = {'K', 'V', 'X', 'S', 'E', 'C', 'T', '1'};
-constexpr off_t kGuardByte = 0;
-constexpr off_t kHoldersByte = 1;
-// Header page: magic (8), data size (8, little-endian), name length (4), name.
-constexpr size_t kHeaderFixedBytes = 20;
-// Attaching retries when the object under a name changed meanwhile; this bounds a livelock.
-constexpr int kAttachAttempts = 1000;
-
-DWORD errorFromErrno(int e) {
-    switch (e) {
-        case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return ERROR_ACCESS_DENIED;
-        case ENOMEM:
-        case EOVERFLOW:
-        case EFBIG:
-            return ERROR_NOT_ENOUGH_MEMORY;
-        case EMFILE:
-        case ENFILE:
-            return ERROR_TOO_MANY_OPEN_FILES;
-        case ENOSPC:
-            return ERROR_DISK_FULL;
-        case ENAMETOOLONG:
-            return ERROR_FILENAME_EXCED_RANGE;
-        default:
-            return ERROR_INVALID_PARAMETER;
-    }
-}
-
-size_t headerBytes() {
-    long page = sysconf(_SC_PAGESIZE);
-    return page > 4096 ? static_cast<size_t>(page) : 4096;
-}
 
 // A descriptor closed on scope exit unless released.
 class Fd {
@@ -96,179 +56,22 @@ class Fd {
     int fd_;
 };
 
-bool byteLock(int fd, short type, off_t byte, bool wait) {
-    struct flock lock;
-    std::memset(&lock, 0, sizeof lock);
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = byte;
-    lock.l_len = 1;
-    for (;;) {
-        if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
-        if (errno != EINTR) return false;
-    }
-}
-
-uint64_t fnv1a64(const std::string& text) {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
-// The object name never contains any part of the given name: a hash of it and the user id.
-std::string sharedObjectName(const std::string& name) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "/kvx-%u-%016llx", static_cast<unsigned>(geteuid()),
-                  static_cast<unsigned long long>(fnv1a64(name)));
-    return buffer;
-}
-
-bool writeAll(int fd, const void* data, size_t bytes, off_t offset) {
-    const char* p = static_cast<const char*>(data);
-    while (bytes > 0) {
-        ssize_t n = pwrite(fd, p, bytes, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        bytes -= static_cast<size_t>(n);
-        offset += n;
-    }
-    return true;
-}
-
-bool readAll(int fd, void* data, size_t bytes, off_t offset) {
-    char* p = static_cast<char*>(data);
-    while (bytes > 0) {
-        ssize_t n = pread(fd, p, bytes, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        bytes -= static_cast<size_t>(n);
-        offset += n;
-    }
-    return true;
-}
-
-struct AttachedSection {
-    int fd = -1;
-    uint64_t size = 0;
-    bool existed = false;
-};
-
-// Attaches to the named section, creating it with `size` bytes when size is not 0 and the
-// section does not exist. On success the descriptor holds the holders lock shared.
-DWORD attachSection(const std::string& name, const std::string& objectName, uint64_t size,
-                    AttachedSection* out) {
-    const size_t header = headerBytes();
-    if (kHeaderFixedBytes + name.size() > header) return ERROR_FILENAME_EXCED_RANGE;
-    if (size > static_cast<uint64_t>(INT64_MAX) - header) return ERROR_NOT_ENOUGH_MEMORY;
-    for (int attempt = 0; attempt < kAttachAttempts; ++attempt) {
-        Fd fd;
-        if (size != 0) {
-            fd.reset(shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            if (fd.get() < 0 && errno != EEXIST) return errorFromErrno(errno);
-        }
-        if (fd.get() < 0) {
-            fd.reset(shm_open(objectName.c_str(), O_RDWR | O_CLOEXEC, 0));
-            if (fd.get() < 0) {
-                if (errno == ENOENT && size != 0) continue;  // removed meanwhile: create it
-                return errorFromErrno(errno);
-            }
-        }
-        if (!byteLock(fd.get(), F_WRLCK, kGuardByte, true)) return errorFromErrno(errno);
-
-        // The name may have been removed (and perhaps made again) between the open and the
-        // guard: only the object the name designates now is the section.
-        struct stat mine;
-        struct stat named;
-        if (fstat(fd.get(), &mine) != 0) return errorFromErrno(errno);
-        if (mine.st_uid != geteuid()) return ERROR_ACCESS_DENIED;
-        Fd probe(shm_open(objectName.c_str(), O_RDONLY | O_CLOEXEC, 0));
-        if (probe.get() < 0 || fstat(probe.get(), &named) != 0 || named.st_ino != mine.st_ino ||
-            named.st_dev != mine.st_dev) {
-            continue;  // closing fd drops the guard
-        }
-
-        const bool held = !byteLock(fd.get(), F_WRLCK, kHoldersByte, false);
-        uint64_t dataSize = 0;
-        if (!held) {
-            // New, or abandoned by a process that ended without detaching.
-            if (size == 0) {
-                shm_unlink(objectName.c_str());
-                return ERROR_FILE_NOT_FOUND;
-            }
-            if (ftruncate(fd.get(), 0) != 0 ||
-                ftruncate(fd.get(), static_cast<off_t>(header + size)) != 0) {
-                DWORD error = errorFromErrno(errno);
-                shm_unlink(objectName.c_str());
-                return error;
-            }
-            std::vector<unsigned char> head(kHeaderFixedBytes + name.size());
-            std::memcpy(head.data(), kSectionMagic, 8);
-            for (int i = 0; i < 8; ++i) head[8 + i] = static_cast<unsigned char>(size >> (8 * i));
-            const uint32_t nameBytes = static_cast<uint32_t>(name.size());
-            for (int i = 0; i < 4; ++i)
-                head[16 + i] = static_cast<unsigned char>(nameBytes >> (8 * i));
-            std::memcpy(head.data() + kHeaderFixedBytes, name.data(), name.size());
-            if (!writeAll(fd.get(), head.data(), head.size(), 0)) {
-                shm_unlink(objectName.c_str());
-                return ERROR_NOT_ENOUGH_MEMORY;
-            }
-            dataSize = size;
-            out->existed = false;
-        } else {
-            unsigned char fixed[kHeaderFixedBytes];
-            if (!readAll(fd.get(), fixed, sizeof fixed, 0) ||
-                std::memcmp(fixed, kSectionMagic, 8) != 0) {
-                return ERROR_INVALID_HANDLE;
-            }
-            for (int i = 0; i < 8; ++i) dataSize |= static_cast<uint64_t>(fixed[8 + i]) << (8 * i);
-            uint32_t nameBytes = 0;
-            for (int i = 0; i < 4; ++i)
-                nameBytes |= static_cast<uint32_t>(fixed[16 + i]) << (8 * i);
-            std::string stored(nameBytes, '\0');
-            // A different name that hashes alike is another section: refuse it.
-            if (nameBytes != name.size() ||
-                !readAll(fd.get(), &stored[0], nameBytes, kHeaderFixedBytes) || stored != name ||
-                dataSize == 0 || static_cast<uint64_t>(mine.st_size) < header + dataSize) {
-                return ERROR_INVALID_HANDLE;
-            }
-            out->existed = true;
-        }
-        // Only shared holder locks can be in place now, so this never has to wait.
-        if (!byteLock(fd.get(), F_RDLCK, kHoldersByte, false)) return errorFromErrno(errno);
-        byteLock(fd.get(), F_UNLCK, kGuardByte, false);
-        out->fd = fd.release();
-        out->size = dataSize;
-        return ERROR_SUCCESS;
-    }
-    return ERROR_ACCESS_DENIED;
-}
-
-void detachSection(int fd, const std::string& objectName) {
-    byteLock(fd, F_WRLCK, kGuardByte, true);
-    // Turning our shared holder lock into an exclusive one succeeds only for the last holder.
-    if (byteLock(fd, F_WRLCK, kHoldersByte, false)) shm_unlink(objectName.c_str());
-    close(fd);  // drops both locks
-}
-
 class Mapping final : public KernelObject {
   public:
-    Mapping(int fd, uint64_t dataOffset, uint64_t size, DWORD protect, std::string objectName)
-        : fd_(fd),
-          dataOffset_(dataOffset),
+    // A mapping of a file or an unnamed section: owns the descriptor.
+    Mapping(int fd, uint64_t size, DWORD protect)
+        : fd_(fd), dataOffset_(0), size_(size), protect_(protect) {}
+    // A named section: the shared file owns the descriptor.
+    Mapping(std::unique_ptr<SharedFile> section, uint64_t size, DWORD protect)
+        : fd_(section->fd()),
+          dataOffset_(sharedHeaderBytes()),
           size_(size),
           protect_(protect),
-          objectName_(std::move(objectName)) {}
+          section_(std::move(section)) {}
     ~Mapping() override {
-        if (objectName_.empty()) {
-            close(fd_);
-        } else {
-            detachSection(fd_, objectName_);
-        }
+        InternalSection inLayer;  // detaching takes the section's guard lock
+        if (!section_) close(fd_);
+        section_.reset();
     }
     int fd() const { return fd_; }
     uint64_t dataOffset() const { return dataOffset_; }
@@ -280,8 +83,52 @@ class Mapping final : public KernelObject {
     uint64_t dataOffset_;
     uint64_t size_;
     DWORD protect_;
-    std::string objectName_;  // shared memory object name of a named section, else empty
+    std::unique_ptr<SharedFile> section_;
 };
+
+// Attaches to the named section, creating it with `size` bytes when size is not 0 and the
+// name is free.
+DWORD attachSection(const std::string& name, uint64_t size, DWORD protect, bool* existed,
+                    std::shared_ptr<Mapping>* made) {
+    if (size > static_cast<uint64_t>(INT64_MAX) - sharedHeaderBytes()) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    SharedOpen request;
+    request.name = name;
+    request.kind = SharedKind::kSection;
+    request.create = size != 0;
+    request.initialise = [size](int fd) -> DWORD {
+        if (ftruncate(fd, static_cast<off_t>(sharedHeaderBytes() + size)) != 0) {
+            return errorFromErrno(errno);
+        }
+        unsigned char field[8];
+        storeU64(field, size);
+        return writeShared(fd, kSharedStateOffset, field, sizeof field) ? ERROR_SUCCESS
+                                                                        : ERROR_NOT_ENOUGH_MEMORY;
+    };
+    uint64_t dataSize = 0;
+    request.attached = [&dataSize](int fd, bool) -> DWORD {
+        unsigned char field[8];
+        struct stat info;
+        if (!readShared(fd, kSharedStateOffset, field, sizeof field) || fstat(fd, &info) != 0) {
+            return ERROR_INVALID_HANDLE;
+        }
+        dataSize = loadU64(field);
+        if (dataSize == 0 || static_cast<uint64_t>(info.st_size) < sharedHeaderBytes() + dataSize) {
+            return ERROR_INVALID_HANDLE;
+        }
+        return ERROR_SUCCESS;
+    };
+    std::unique_ptr<SharedFile> section;
+    DWORD error = SharedFile::open(request, &section, existed);
+    if (error != ERROR_SUCCESS) return error;
+    try {
+        *made = std::make_shared<Mapping>(std::move(section), dataSize, protect);
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    return ERROR_SUCCESS;
+}
 
 // Named mappings of this process. Entries are weak: a mapping goes when its last handle and
 // view go; expired entries are swept when new names are added.
@@ -340,7 +187,7 @@ DWORD mapFile(HANDLE file, DWORD protect, uint64_t size, std::shared_ptr<Mapping
         }
     }
     try {
-        *made = std::make_shared<Mapping>(fd.get(), 0, size, protect, std::string());
+        *made = std::make_shared<Mapping>(fd.get(), size, protect);
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
@@ -350,41 +197,41 @@ DWORD mapFile(HANDLE file, DWORD protect, uint64_t size, std::shared_ptr<Mapping
 
 DWORD makeSection(const std::string* name, DWORD protect, uint64_t size, bool* existed,
                   std::shared_ptr<Mapping>* made) {
-    const size_t header = headerBytes();
-    if (!name) {
-        Fd fd(memfd_create("kvx-section", MFD_CLOEXEC));
-        if (fd.get() < 0) return errorFromErrno(errno);
-        if (size > static_cast<uint64_t>(INT64_MAX) ||
-            ftruncate(fd.get(), static_cast<off_t>(size)) != 0) {
-            return ERROR_NOT_ENOUGH_MEMORY;
-        }
-        try {
-            *made = std::make_shared<Mapping>(fd.get(), 0, size, protect, std::string());
-        } catch (const std::bad_alloc&) {
-            return ERROR_NOT_ENOUGH_MEMORY;
-        }
-        fd.release();
-        return ERROR_SUCCESS;
-    }
-    std::string objectName = sharedObjectName(*name);
-    AttachedSection section;
-    DWORD error = attachSection(*name, objectName, size, &section);
-    if (error != ERROR_SUCCESS) return error;
-    try {
-        *made = std::make_shared<Mapping>(section.fd, header, section.size, protect, objectName);
-    } catch (const std::bad_alloc&) {
-        detachSection(section.fd, objectName);
+    if (name) return attachSection(*name, size, protect, existed, made);
+    Fd fd(memfd_create("kvx-section", MFD_CLOEXEC));
+    if (fd.get() < 0) return errorFromErrno(errno);
+    if (size > static_cast<uint64_t>(INT64_MAX) ||
+        ftruncate(fd.get(), static_cast<off_t>(size)) != 0) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
-    *existed = section.existed;
+    try {
+        *made = std::make_shared<Mapping>(fd.get(), size, protect);
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    fd.release();
     return ERROR_SUCCESS;
 }
 
-void rememberName(NameTable& table, const std::string& name, const std::shared_ptr<Mapping>& m) {
+// Publishes a mapping made outside the table's lock; when another thread published one of the
+// same name meanwhile, that one is the mapping of the name and is returned instead.
+std::shared_ptr<Mapping> rememberName(NameTable& table, const std::string& name,
+                                      const std::shared_ptr<Mapping>& m) {
     for (auto it = table.byName.begin(); it != table.byName.end();) {
         it = it->second.expired() ? table.byName.erase(it) : std::next(it);
     }
+    auto it = table.byName.find(name);
+    if (it != table.byName.end()) {
+        if (std::shared_ptr<Mapping> first = it->second.lock()) return first;
+    }
     table.byName[name] = m;
+    return m;
+}
+
+std::shared_ptr<Mapping> findName(NameTable& table, const std::string& name) {
+    std::lock_guard<std::mutex> guard(table.lock);
+    auto it = table.byName.find(name);
+    return it != table.byName.end() ? it->second.lock() : nullptr;
 }
 
 }  // namespace
@@ -394,6 +241,7 @@ using kvx::platform::Mapping;
 
 extern "C" HANDLE CreateFileMappingA(HANDLE file, LPVOID security, DWORD protect, DWORD sizeHigh,
                                      DWORD sizeLow, LPCSTR name) {
+    kvx::platform::InternalSection inLayer;
     (void)security;
     using namespace kvx::platform;
     const DWORD access = protect & 0xFFu;
@@ -408,25 +256,31 @@ extern "C" HANDLE CreateFileMappingA(HANDLE file, LPVOID security, DWORD protect
         const bool named = name != nullptr && name[0] != '\0';
         std::string key = named ? std::string(name) : std::string();
         NameTable& table = names();
-        std::unique_lock<std::mutex> guard(table.lock, std::defer_lock);
         if (named) {
-            guard.lock();
-            auto it = table.byName.find(key);
-            if (it != table.byName.end()) {
-                if (std::shared_ptr<Mapping> existing = it->second.lock()) {
-                    HANDLE handle = registerHandle(existing);
-                    if (!handle) return nullptr;
-                    SetLastError(ERROR_ALREADY_EXISTS);
-                    return handle;
-                }
+            if (std::shared_ptr<Mapping> existing = findName(table, key)) {
+                HANDLE handle = registerHandle(existing);
+                if (!handle) return nullptr;
+                SetLastError(ERROR_ALREADY_EXISTS);
+                return handle;
             }
         }
+        // Made without the table's lock: attaching may wait for another process on this name.
         std::shared_ptr<Mapping> made;
         bool existed = false;
         DWORD error = section ? makeSection(named ? &key : nullptr, access, size, &existed, &made)
                               : mapFile(file, access, size, &made);
         if (error != ERROR_SUCCESS) return failWith(error);
-        if (named) rememberName(table, key, made);
+        if (named) {
+            std::shared_ptr<Mapping> published;
+            {
+                std::lock_guard<std::mutex> guard(table.lock);
+                published = rememberName(table, key, made);
+            }
+            if (published != made) {
+                existed = true;
+                made = std::move(published);  // ours is dropped outside the lock
+            }
+        }
         HANDLE handle = registerHandle(made);
         if (!handle) return nullptr;
         SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -437,32 +291,24 @@ extern "C" HANDLE CreateFileMappingA(HANDLE file, LPVOID security, DWORD protect
 }
 
 extern "C" HANDLE OpenFileMappingA(DWORD access, BOOL inheritHandle, LPCSTR name) {
+    kvx::platform::InternalSection inLayer;
     (void)inheritHandle;
     using namespace kvx::platform;
     if (name == nullptr || name[0] == '\0') return failWith(ERROR_INVALID_PARAMETER);
     try {
         std::string key(name);
         NameTable& table = names();
-        std::lock_guard<std::mutex> guard(table.lock);
-        std::shared_ptr<Mapping> mapping;
-        auto it = table.byName.find(key);
-        if (it != table.byName.end()) mapping = it->second.lock();
+        std::shared_ptr<Mapping> mapping = findName(table, key);
         if (!mapping) {
-            std::string objectName = sharedObjectName(key);
-            AttachedSection attached;
-            DWORD error = attachSection(key, objectName, 0, &attached);
+            // The access asked for decides what views may do, as on Windows.
+            const DWORD protect = (access & FILE_MAP_WRITE) ? PAGE_READWRITE : PAGE_READONLY;
+            bool existed = false;
+            DWORD error = attachSection(key, 0, protect, &existed, &mapping);
             if (error != ERROR_SUCCESS) return failWith(error);
-            try {
-                // The access asked for decides what views may do, as on Windows.
-                const DWORD protect = (access & FILE_MAP_WRITE) ? PAGE_READWRITE : PAGE_READONLY;
-                mapping = std::make_shared<Mapping>(attached.fd, headerBytes(), attached.size,
-                                                    protect, objectName);
-            } catch (const std::bad_alloc&) {
-                detachSection(attached.fd, objectName);
-                throw;
-            }
-            rememberName(table, key, mapping);
-        } else if ((access & FILE_MAP_WRITE) && mapping->protect() != PAGE_READWRITE) {
+            std::lock_guard<std::mutex> guard(table.lock);
+            mapping = rememberName(table, key, mapping);
+        }
+        if ((access & FILE_MAP_WRITE) && mapping->protect() != PAGE_READWRITE) {
             return failWith(ERROR_ACCESS_DENIED);
         }
         HANDLE handle = registerHandle(mapping);
@@ -475,6 +321,7 @@ extern "C" HANDLE OpenFileMappingA(DWORD access, BOOL inheritHandle, LPCSTR name
 
 extern "C" LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, DWORD offsetLow,
                                 SIZE_T bytes) {
+    kvx::platform::InternalSection inLayer;
     using namespace kvx::platform;
     std::shared_ptr<Mapping> mapping = lookupHandleAs<Mapping>(handle);
     if (!mapping) return nullptr;
@@ -513,6 +360,7 @@ extern "C" LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, D
 }
 
 extern "C" BOOL UnmapViewOfFile(LPCVOID base) {
+    kvx::platform::InternalSection inLayer;
     using namespace kvx::platform;
     std::shared_ptr<Mapping> released;  // the mapping may end here; outside the table lock
     ViewTable& table = views();

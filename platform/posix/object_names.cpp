@@ -55,6 +55,7 @@ bool normaliseObjectName(LPCSTR name, std::string* out) {
 std::shared_ptr<Waitable> findOrCreateNamed(const std::string& name,
                                             const std::function<std::shared_ptr<Waitable>()>& make,
                                             bool* existed) {
+    InternalSection section;
     NameTable& table = names();
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.entries.find(name);
@@ -75,6 +76,7 @@ std::shared_ptr<Waitable> findOrCreateNamed(const std::string& name,
 }
 
 std::shared_ptr<Waitable> findNamed(const std::string& name) {
+    InternalSection section;
     NameTable& table = names();
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.entries.find(name);
@@ -83,6 +85,7 @@ std::shared_ptr<Waitable> findNamed(const std::string& name) {
 }
 
 void forgetName(const std::string& name, const Waitable* object) {
+    InternalSection section;
     NameTable& table = names();
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.entries.find(name);

@@ -6,25 +6,47 @@
 
 namespace kvx::platform {
 
+namespace detail {
+
+// Finds or makes the object of `key` through `make`; null with the error in *error.
 template <class T>
-HANDLE createNamedHandle(LPCSTR name, const std::function<std::shared_ptr<T>()>& make,
-                         bool* existed) {
+std::shared_ptr<Waitable> findOrMake(const std::string& key, bool create, const NamedMaker<T>& make,
+                                     bool* existed, DWORD* error) {
+    bool elsewhere = false;
+    std::shared_ptr<Waitable> object;
+    try {
+        object = findOrCreateNamed(
+            key,
+            [&]() -> std::shared_ptr<Waitable> { return make(key, create, &elsewhere, error); },
+            existed);
+    } catch (const std::bad_alloc&) {
+        *error = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
+    *existed = *existed || elsewhere;
+    return object;
+}
+
+}  // namespace detail
+
+template <class T>
+HANDLE createNamedHandle(LPCSTR name, const NamedMaker<T>& make, bool* existed) {
     std::string key;
     if (!normaliseObjectName(name, &key)) return nullptr;
     *existed = false;
+    DWORD error = ERROR_NOT_ENOUGH_MEMORY;
     std::shared_ptr<Waitable> object;
-    try {
-        if (key.empty()) {
-            object = make();
-        } else {
-            object = findOrCreateNamed(
-                key, [&]() -> std::shared_ptr<Waitable> { return make(); }, existed);
+    if (key.empty()) {
+        try {
+            object = make(key, true, existed, &error);
+        } catch (const std::bad_alloc&) {
+            error = ERROR_NOT_ENOUGH_MEMORY;
         }
-    } catch (const std::bad_alloc&) {
-        object = nullptr;
+    } else {
+        object = detail::findOrMake<T>(key, true, make, existed, &error);
     }
     if (!object) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(error);
         return nullptr;
     }
     if (!std::dynamic_pointer_cast<T>(object)) {
@@ -38,23 +60,32 @@ HANDLE createNamedHandle(LPCSTR name, const std::function<std::shared_ptr<T>()>&
 }
 
 template <class T>
-HANDLE openNamedHandle(LPCSTR name) {
+HANDLE openNamedHandle(LPCSTR name, const NamedMaker<T>& make) {
     std::string key;
     if (!normaliseObjectName(name, &key)) return nullptr;
     if (key.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::shared_ptr<Waitable> object = findNamed(key);
+    std::shared_ptr<Waitable> object;
+    DWORD error = ERROR_FILE_NOT_FOUND;
+    if (make) {
+        bool existed = false;
+        object = detail::findOrMake<T>(key, false, make, &existed, &error);
+    } else {
+        object = findNamed(key);
+    }
     if (!object) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
+        SetLastError(error);
         return nullptr;
     }
     if (!std::dynamic_pointer_cast<T>(object)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    return registerHandle(object);
+    HANDLE handle = registerHandle(object);
+    if (handle != nullptr) SetLastError(ERROR_SUCCESS);
+    return handle;
 }
 
 }  // namespace kvx::platform

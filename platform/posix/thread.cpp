@@ -9,8 +9,10 @@
 #include <chrono>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "platform/posix/message_queue.h"
+#include "platform/posix/test_point.h"
 #include "platform/posix/thread_object.h"
 #include "platform/win32.h"
 
@@ -51,6 +53,46 @@ void awaitParked(ThreadObject& thread) {
         if (std::chrono::steady_clock::now() >= deadline) return;
         struct timespec pause = {0, 100 * 1000};
         nanosleep(&pause, nullptr);
+    }
+}
+
+// Under the kernel lock: the thread cannot run its own code again - it is parked, inside this
+// layer with a park pending (and, being frozen, takes nothing more there), ending, or it
+// never started.
+bool stoppedLocked(ThreadObject& thread) {
+    const SuspendControl& control = thread.control();
+    return thread.finished_ || thread.exiting || !thread.started || control.parked.load() != 0 ||
+           control.deferred.load() != 0;
+}
+
+// A terminated thread that has not taken the signal in time (it blocks it, or runs where a
+// sanitizer holds signals back) is finished by a helper once it stops; until then its handle
+// stays unsignalled and its mutexes stay its own, as they would on Windows while the
+// termination is under way.
+void finishOnceStopped(const std::shared_ptr<ThreadObject>& thread, DWORD code) {
+    auto finisher = [thread, code] {
+        for (;;) {
+            {
+                std::vector<std::shared_ptr<KernelObject>> released;
+                std::shared_ptr<MessageQueue> releasedQueue;
+                KernelLock kernel;
+                if (stoppedLocked(*thread)) {
+                    thread->finishLocked(code, released, releasedQueue);
+                    return;
+                }
+            }
+            struct timespec pause = {0, 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
+    };
+    try {
+        std::thread(finisher).detach();
+    } catch (const std::exception&) {
+        // No thread to spare: finish now, as the only alternative is never to.
+        std::vector<std::shared_ptr<KernelObject>> released;
+        std::shared_ptr<MessageQueue> releasedQueue;
+        KernelLock kernel;
+        thread->finishLocked(code, released, releasedQueue);
     }
 }
 
@@ -228,6 +270,7 @@ extern "C" DWORD SuspendThread(HANDLE handle) {
     InternalSection section;
     auto thread = kvx::platform::lookupHandleAs<ThreadObject>(handle);
     if (!thread) return static_cast<DWORD>(-1);
+    kvx::platform::testPoint("suspend-signal");
     int previous;
     bool awaitAck = false;
     {
@@ -282,11 +325,15 @@ extern "C" BOOL TerminateThread(HANDLE handle, DWORD exitCode) {
         control.frozen.store(1);
         thread->terminateCode = exitCode;
         kvx::platform::ThreadState* state = thread->state;
-        if (state != nullptr && state->activeWaiter != nullptr) {
-            // Blocked in a wait: end the wait (taking nothing); the thread freezes on its way out.
-            kvx::platform::Waiter* waiter = state->activeWaiter;
-            kvx::platform::finishWaiter(*waiter, WAIT_FAILED);
-            waiter->wake.notify_one();
+        if (state != nullptr) {
+            state->frozen = true;
+            if (state->activeWaiter != nullptr) {
+                // Blocked in a wait: end the wait (taking nothing); the thread freezes on its
+                // way out.
+                kvx::platform::Waiter* waiter = state->activeWaiter;
+                kvx::platform::finishWaiter(*waiter, WAIT_FAILED);
+                waiter->wake.notify_one();
+            }
         }
         kvx::platform::wakeParked(control);  // a thread not yet started ends at once
         if (thread->started && !thread->exiting) {
@@ -296,11 +343,16 @@ extern "C" BOOL TerminateThread(HANDLE handle, DWORD exitCode) {
         if (!awaitFreeze) thread->finishLocked(exitCode, released, releasedQueue);
     }
     if (awaitFreeze) {
-        // Only once the thread is frozen are its mutexes handed on and its end announced, so
-        // that nobody takes over what it holds while it still runs.
+        // Only once the thread can no longer run its own code are its mutexes handed on and
+        // its end announced, so that nobody takes over what it holds while it still runs.
         kvx::platform::awaitParked(*thread);
         KernelLock kernel;
-        thread->finishLocked(exitCode, released, releasedQueue);
+        if (kvx::platform::stoppedLocked(*thread)) {
+            thread->finishLocked(exitCode, released, releasedQueue);
+        } else {
+            kernel.lock.unlock();
+            kvx::platform::finishOnceStopped(thread, exitCode);
+        }
     }
     return TRUE;
 }

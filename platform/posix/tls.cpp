@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/posix/suspension.h"
 #include "platform/win32.h"
 
 namespace {
@@ -45,6 +46,7 @@ uint32_t liveGeneration(DWORD index) {
 }  // namespace
 
 extern "C" DWORD TlsAlloc(void) {
+    kvx::platform::InternalSection section;
     SlotTable& table = slots();
     std::lock_guard<std::mutex> guard(table.lock);
     for (DWORD index = 0; index < kSlotCount; ++index) {
@@ -60,6 +62,7 @@ extern "C" DWORD TlsAlloc(void) {
 }
 
 extern "C" BOOL TlsFree(DWORD index) {
+    kvx::platform::InternalSection section;
     SlotTable& table = slots();
     std::lock_guard<std::mutex> guard(table.lock);
     if (index >= kSlotCount || !table.used[index]) {

@@ -7,10 +7,19 @@
 
 #include "platform/posix/message_queue.h"
 #include "platform/posix/object_names.h"
+#include "platform/posix/shared_sync.h"
+#include "platform/posix/test_point.h"
 #include "platform/posix/thread_object.h"
 #include "platform/win32.h"
 
 namespace kvx::platform {
+
+namespace {
+
+// How often a waiter looks at objects shared with other processes.
+constexpr auto kCrossProcessPoll = std::chrono::milliseconds(2);
+
+}  // namespace
 
 std::mutex& kernelMutex() {
     static std::mutex* lock = new std::mutex;  // outlives every static destructor
@@ -48,7 +57,21 @@ void Waitable::offerToWaiters() {
     }
 }
 
+namespace {
+
+bool trySatisfyObjects(Waiter& waiter);
+
+}  // namespace
+
 bool trySatisfy(Waiter& waiter) {
+    bool satisfied = trySatisfyObjects(waiter);
+    for (Waitable* object : waiter.objects) object->unreserve();
+    return satisfied;
+}
+
+namespace {
+
+bool trySatisfyObjects(Waiter& waiter) {
     const size_t count = waiter.objects.size();
     const bool messageReady = waiter.queue != nullptr && waiter.queue->hasMatching(waiter.filter);
     if (!waiter.all) {
@@ -78,6 +101,8 @@ bool trySatisfy(Waiter& waiter) {
     finishWaiter(waiter, result);
     return true;
 }
+
+}  // namespace
 
 void finishWaiter(Waiter& waiter, DWORD result) {
     if (waiter.done) return;
@@ -109,6 +134,7 @@ DWORD waitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
         return WAIT_FAILED;
     }
     InternalSection section;
+    testPoint("wait-entered");
     // References of our own for the whole wait: closing a handle meanwhile is harmless.
     // Declared before the lock so that they are dropped after it.
     std::vector<std::shared_ptr<Waitable>> objects;
@@ -136,6 +162,12 @@ DWORD waitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
     Waiter waiter;
     ThreadState& self = currentThreadState();
     KernelLock kernel;
+    // Terminated on its way in (before it could be found as a waiter): its termination has
+    // been reported and what it owned handed on, so it must not take anything now.
+    if (self.frozen) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    }
     waiter.thread = &self;
     waiter.threadId = self.id;
     waiter.all = waitAll;
@@ -174,13 +206,27 @@ DWORD waitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
     if (waiter.queue != nullptr) waiter.queue->setWaiter(&waiter);
     self.activeWaiter = &waiter;
 
+    // Other processes do not wake this one: while it waits for objects they share, it looks
+    // again every few milliseconds.
+    bool polls = false;
+    for (Waitable* object : waiter.objects) polls = polls || object->crossProcess();
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!waiter.done) {
-        if (milliseconds == INFINITE) {
+        if (milliseconds == INFINITE && !polls) {
             waiter.wake.wait(kernel.lock);
-        } else if (waiter.wake.wait_until(kernel.lock, deadline) == std::cv_status::timeout &&
-                   !waiter.done) {
+            continue;
+        }
+        auto until = deadline;
+        if (polls) {
+            const auto next = std::chrono::steady_clock::now() + kCrossProcessPoll;
+            if (milliseconds == INFINITE || next < deadline) until = next;
+        }
+        if (waiter.wake.wait_until(kernel.lock, until) != std::cv_status::timeout || waiter.done) {
+            continue;
+        }
+        if (polls && trySatisfy(waiter)) break;
+        if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline) {
             finishWaiter(waiter, WAIT_TIMEOUT);
         }
     }
@@ -199,6 +245,19 @@ void MutexObject::noteOwner(ThreadState& thread) {
     }
 }
 
+MutexObject::MutexObject(DWORD owner, std::unique_ptr<SharedSync> shared)
+    : owner_(owner), recursion_(owner != 0 ? 1 : 0), shared_(std::move(shared)) {}
+
+MutexObject::~MutexObject() = default;
+
+bool MutexObject::signalledFor(DWORD threadId) const {
+    if (owner_ == threadId) return recursion_ < kMaxRecursion;
+    if (owner_ != 0) return false;
+    if (!shared_ || reserved_) return true;
+    reserved_ = shared_->tryTakeMutex(&reservedAbandoned_);
+    return reserved_;
+}
+
 bool MutexObject::acquire(DWORD threadId, ThreadState* thread) {
     if (owner_ == threadId) {
         ++recursion_;
@@ -207,15 +266,25 @@ bool MutexObject::acquire(DWORD threadId, ThreadState* thread) {
     owner_ = threadId;
     recursion_ = 1;
     if (thread != nullptr) noteOwner(*thread);
-    bool wasAbandoned = abandoned_;
+    bool wasAbandoned = abandoned_ || reservedAbandoned_;
     abandoned_ = false;
+    reserved_ = false;
+    reservedAbandoned_ = false;
     return wasAbandoned;
+}
+
+void MutexObject::unreserve() {
+    if (!reserved_) return;
+    shared_->giveUpMutex(reservedAbandoned_);
+    reserved_ = false;
+    reservedAbandoned_ = false;
 }
 
 bool MutexObject::release(DWORD threadId, ThreadState* thread) {
     if (owner_ != threadId || recursion_ == 0) return false;
     if (--recursion_ > 0) return true;
     owner_ = 0;
+    if (shared_) shared_->giveUpMutex(false);
     if (thread != nullptr) {
         auto& owned = thread->ownedMutexes;
         for (auto it = owned.begin(); it != owned.end(); ++it) {
@@ -233,7 +302,11 @@ bool MutexObject::release(DWORD threadId, ThreadState* thread) {
 void MutexObject::abandon() {
     owner_ = 0;
     recursion_ = 0;
-    abandoned_ = true;
+    if (shared_) {
+        shared_->giveUpMutex(true);  // the next taker, in any process, learns of it
+    } else {
+        abandoned_ = true;
+    }
     offerToWaiters();
 }
 

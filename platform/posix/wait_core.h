@@ -24,6 +24,7 @@ namespace kvx::platform {
 
 class MessageQueue;
 class MutexObject;
+class SharedSync;
 class ThreadObject;
 struct ThreadState;
 
@@ -67,6 +68,13 @@ class Waitable : public KernelObject {
     // Takes the object for a thread: resets an auto-reset event, takes a semaphore count, takes
     // or re-enters a mutex. True when the object was an abandoned mutex.
     virtual bool acquire(DWORD threadId, ThreadState* thread) = 0;
+    // Objects shared with other processes cannot be looked at without taking them: their
+    // signalledFor takes them for the process, acquire then hands them to the thread, and
+    // what was taken but not acquired is given back here (trySatisfy calls it for every object
+    // of a waiter it is done with).
+    virtual void unreserve() {}
+    // True for objects whose state other processes change: their waiters poll.
+    virtual bool crossProcess() const { return false; }
     void addWaiter(Waiter* waiter) { waiters_.push_back(waiter); }
     void removeWaiter(Waiter* waiter);
     // Offers the object to its waiters after it may have become signalled.
@@ -100,6 +108,9 @@ struct ThreadState {
     std::shared_ptr<MessageQueue> queue;
     ThreadObject* record = nullptr;  // set for threads started by this layer
     Waiter* activeWaiter = nullptr;
+    // Terminated: the thread may still be finishing a call of this layer, but takes nothing
+    // more (no wait is satisfied, no mutex becomes its own).
+    bool frozen = false;
     ~ThreadState();
 };
 
@@ -120,14 +131,16 @@ class MutexObject : public Waitable {
   public:
     static constexpr uint32_t kMaxRecursion = 0x7FFFFFFFu;
     // Made already owned by `owner` (0: unowned), so that a named mutex is never visible to
-    // others unowned before its creator takes it.
-    explicit MutexObject(DWORD owner = 0) : owner_(owner), recursion_(owner != 0 ? 1 : 0) {}
+    // others unowned before its creator takes it. `shared` links a named mutex to the other
+    // processes (whose part then already belongs to this process when owner is set).
+    explicit MutexObject(DWORD owner = 0, std::unique_ptr<SharedSync> shared = nullptr);
+    ~MutexObject() override;
     // Under the kernel lock: enters the mutex made owned into its owner's list.
     void noteOwner(ThreadState& thread);
-    bool signalledFor(DWORD threadId) const override {
-        return owner_ == 0 || (owner_ == threadId && recursion_ < kMaxRecursion);
-    }
+    bool signalledFor(DWORD threadId) const override;
     bool acquire(DWORD threadId, ThreadState* thread) override;
+    void unreserve() override;
+    bool crossProcess() const override { return shared_ != nullptr; }
     bool atRecursionLimitFor(DWORD threadId) const {
         return owner_ == threadId && recursion_ >= kMaxRecursion;
     }
@@ -139,6 +152,10 @@ class MutexObject : public Waitable {
     DWORD owner_ = 0;
     uint32_t recursion_ = 0;
     bool abandoned_ = false;
+    std::unique_ptr<SharedSync> shared_;
+    // Taken from the other processes by signalledFor, not yet acquired by a thread.
+    mutable bool reserved_ = false;
+    mutable bool reservedAbandoned_ = false;
 };
 
 }  // namespace kvx::platform

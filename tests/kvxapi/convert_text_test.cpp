@@ -351,3 +351,81 @@ TEST(ConvertText, RefusesBadRecordsAndModes) {
 
 }  // namespace
 }  // namespace kvx::api::testing
+
+namespace kvx::api::testing {
+namespace {
+
+// UTF-16 text whose characters have no Shift_JIS form: the library sees a full-width space for
+// each, and the count consumed comes back in whole characters of the caller's UTF-16.
+TEST(ConvertText, WideCountsFollowTheCallersCharacters) {
+    const std::u16string emojiText = u"\U0001F600\u30A2\u3002\u30A4";  // 😀ア。イ
+    const std::u16string twoEmoji = u"\U0001F600\U0001F600\u30A2\u3002\u30A4";
+    const std::u16string loneSurrogate = u"\xDC00\u30A2\u3002\u30A4";
+    struct Case {
+        const char* name;
+        const std::u16string* text;
+        size_t consume;      // bytes the scripted library takes
+        std::string narrow;  // what it was given
+        uint32_t consumedW;  // bytes of UTF-16 reported
+    };
+    const std::string space = "\x81\x40";
+    const Case kCases[] = {
+        {"after a surrogate pair", &emojiText, 4, space + "\x83\x41", 6},
+        {"inside the substitute", &emojiText, 1, space + "\x83\x41", 0},
+        {"two pairs", &twoEmoji, 6, space + space + "\x83\x41", 10},
+        {"a lone surrogate", &loneSurrogate, 2, space, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        LinguisticEngine engine;
+        ASSERT_EQ(engine.created(), 0u);
+        scripted().phonetic = "\x83\x41";
+        scripted().consume = c.consume;
+        std::u16string wide = *c.text;
+        KVX_TEXTBUFFERW input = {reinterpret_cast<KVX_WCHAR*>(&wide[0]),
+                                 static_cast<uint32_t>(2 * wide.size()), KVXATTR_HEAD,
+                                 KVXSRC_MEMORY | KVXKIND_TEXT};
+        KVX_TEXTBUFFERW output = {};
+        uint32_t consumed = 99;
+        ASSERT_EQ(KVX_convertToPhoneticStringW(engine.handle(), &input, &output, &consumed), 0u);
+        EXPECT_EQ(scripted().lastText.substr(0, c.narrow.size()), c.narrow);
+        EXPECT_EQ(consumed, c.consumedW);
+        freeOutput(output);
+    }
+}
+
+TEST(ConvertText, WideUnitsEndAfterCharactersWithoutShiftJisForm) {
+    LinguisticEngine engine(/*real=*/true);
+    ASSERT_EQ(engine.created(), 0u);
+    struct Case {
+        const char16_t* text;
+        uint32_t consumed;
+    };
+    const Case kCases[] = {
+        {u"\U0001F600\u30A2\u3002\u30A4", 8},             // 😀ア。|イ
+        {u"\U0001F600\U0001F600\u30A2\u3002\u30A4", 12},  // 😀😀ア。|イ
+        {u"\u30A2\U0001F600\u30A4\u3002\u30A6", 10},      // ア😀イ。|ウ: no question there
+    };
+    for (const Case& c : kCases) {
+        std::u16string wide = c.text;
+        for (auto convert : {0, 1}) {
+            KVX_TEXTBUFFERW input = {reinterpret_cast<KVX_WCHAR*>(&wide[0]),
+                                     static_cast<uint32_t>(2 * wide.size()), KVXATTR_HEAD,
+                                     KVXSRC_MEMORY | KVXKIND_TEXT};
+            KVX_TEXTBUFFERW output = {};
+            KVX_DIVTEXTW* divided = nullptr;
+            uint32_t consumed = 99;
+            ASSERT_EQ(
+                convert == 0
+                    ? KVX_convertToPhoneticStringW(engine.handle(), &input, &output, &consumed)
+                    : KVX_PhonemeConvertW(engine.handle(), &input, &output, &consumed, &divided, 0),
+                0u);
+            EXPECT_EQ(consumed, c.consumed) << convert;
+            freeOutput(output);
+            KVX_DividedTextFreeW(divided);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kvx::api::testing

@@ -16,6 +16,7 @@
 #include "kvxapi/engine/engine_factory.h"
 #include "kvxapi/kvxapi.h"
 #include "platform/win32.h"
+#include "tests/kvxapi/test_dictionaries.h"
 
 namespace kvx::api::testing {
 
@@ -183,7 +184,7 @@ class LinguisticEngine {
         scripted() = ScriptedLinguistic();
         KVX_CREATEPARAMA param = {};
         param.components = KVXCOMP_LINGUISTIC;
-        param.systemDictionary = dictionary_.path();
+        param.systemDictionary = basicSystemDictionary();
         created_ = real ? KVX_createA(&handle_, &param)
                         : createEngine(&handle_, &param, scriptedLibraries());
     }
@@ -197,7 +198,6 @@ class LinguisticEngine {
     KVX_HANDLE handle() const { return handle_; }
 
   private:
-    ScratchFile dictionary_{"system dictionary stand-in"};
     KVX_HANDLE handle_ = nullptr;
     uint32_t created_ = 0;
 };

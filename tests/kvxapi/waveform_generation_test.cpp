@@ -14,6 +14,7 @@
 #include "kvxapi/engine/engine_factory.h"
 #include "kvxapi/framework/last_error.h"
 #include "kvxapi/kvxapi.h"
+#include "tests/kvxapi/test_dictionaries.h"
 #include "tests/kvxapi/waveform_test_voice.h"
 
 namespace kvx::api::testing {
@@ -108,16 +109,14 @@ void setEveryVoiceSetting(KVX_HANDLE h) {
     ASSERT_EQ(KVX_ModeSet(h, 0), 0u);
 }
 
-// An engine with both components over a voice, in the given output format. The linguistic
-// library takes any readable file as its system dictionary for now; generation from a
-// phonetic string does not consult it.
+// An engine with both components over a voice and the small compiled system dictionary, in
+// the given output format.
 class BothComponents {
   public:
-    BothComponents(const char* voice, const WAVEFORMATEX* format) : dictionary_("system") {
-        dictionary_.write({'d', 'i', 'c'});
+    BothComponents(const char* voice, const WAVEFORMATEX* format) {
         KVX_CREATEPARAMA param = {};
         param.components = 0;  // both
-        param.systemDictionary = dictionary_.path();
+        param.systemDictionary = basicSystemDictionary();
         param.waveDictionary = voice;
         param.outputFormat = format;
         status_ = KVX_createA(&handle_, &param);
@@ -131,7 +130,6 @@ class BothComponents {
     uint32_t components() const { return components_; }
 
   private:
-    ScratchFile dictionary_;
     KVX_HANDLE handle_ = nullptr;
     uint32_t status_ = 0;
     uint32_t components_ = 0;

@@ -1,6 +1,8 @@
 // Creation and destruction of handles, the user dictionary set, the argument checks of every
 // entry point, error names and the release of handed-out memory.
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "kvxlang/api/handle.h"
@@ -17,7 +19,9 @@ const char* slot(uintptr_t n) {
 }
 
 TEST(Create, DictionarySetDecidesWhetherAHandleOpens) {
-    TempFile system, user;
+    lngtest::BasicSystemDictionary system;
+    TempFile user(lngtest::kEmptyUserDictionary);
+    TempFile notADictionary("not a dictionary");
     const std::string missing = lngtest::missingPath();
     std::filesystem::path directory = std::filesystem::temp_directory_path();
     struct Case {
@@ -35,6 +39,8 @@ TEST(Create, DictionarySetDecidesWhetherAHandleOpens) {
         {"system only", system.path(), nullptr, nullptr, 0, 0, true},
         {"missing system, valid user", missing.c_str(), user.path(), nullptr, 0, 1, false},
         {"directory as system", directory.c_str(), user.path(), nullptr, 0, 1, false},
+        {"system file that is no dictionary", notADictionary.path(), user.path(), nullptr, 0, 1,
+         false},
         {"missing user", system.path(), nullptr, missing.c_str(), 0, 1u << 2, true},
         {"nothing opens", missing.c_str(), missing.c_str(), nullptr, LNG2RET_OPENFILE, 0x3, false},
         {"slot number has no meaning at creation", system.path(), slot(1), nullptr, 0, 1u << 1,
@@ -64,7 +70,7 @@ TEST(Create, DictionarySetDecidesWhetherAHandleOpens) {
 }
 
 TEST(Create, WithoutSystemDictionaryAnalysisAnswersOpenFile) {
-    TempFile user;
+    TempFile user(lngtest::kEmptyUserDictionary);
     const std::string missing = lngtest::missingPath();
     Lng2DictionarySet set{};
     set.systemPath = missing.c_str();
@@ -83,7 +89,7 @@ TEST(Create, WithoutSystemDictionaryAnalysisAnswersOpenFile) {
 }
 
 TEST(Create, NestedFlagMakesAHandleWithoutNestedHandle) {
-    TempFile system;
+    lngtest::BasicSystemDictionary system;
     Lng2DictionarySet set{};
     set.systemPath = system.path();
     LNG2_HANDLE handle = nullptr;
@@ -93,7 +99,8 @@ TEST(Create, NestedFlagMakesAHandleWithoutNestedHandle) {
 }
 
 TEST(ChangeUserDic, SlotsReferToTheCurrentListAndTotalFailureKeepsIt) {
-    TempFile system, first, second;
+    lngtest::BasicSystemDictionary system;
+    TempFile first(lngtest::kEmptyUserDictionary), second(lngtest::kEmptyUserDictionary);
     const std::string missing = lngtest::missingPath();
     Lng2DictionarySet set{};
     set.systemPath = system.path();
@@ -103,7 +110,7 @@ TEST(ChangeUserDic, SlotsReferToTheCurrentListAndTotalFailureKeepsIt) {
     ASSERT_EQ(LNG2_createA(&handle, &set, 0), 0);
     auto slotPath = [&](size_t n) {
         auto d = handle->userDictionaries.slot(n);
-        return d ? std::filesystem::path(d->fullPath).filename().string() : std::string();
+        return d ? std::filesystem::path(d->fullPath()).filename().string() : std::string();
     };
     const std::string firstName = std::filesystem::path(first.path()).filename().string();
     const std::string secondName = std::filesystem::path(second.path()).filename().string();
@@ -202,7 +209,7 @@ TEST_F(HandleTest, NullArgumentsGetTheirCodes) {
 }
 
 TEST_F(HandleTest, WordCallsCheckTheDictionaryTheyName) {
-    TempFile user;
+    TempFile user(lngtest::kEmptyUserDictionary);
     const std::string missing = lngtest::missingPath();
     struct Case {
         const char* name;
@@ -211,7 +218,7 @@ TEST_F(HandleTest, WordCallsCheckTheDictionaryTheyName) {
     };
     const Case kCases[] = {
         {"empty slot", slot(1), LNG2RET_OPENFILE, LNG2RET_OPENFILE, LNG2RET_OPENFILE},
-        {"missing path", missing.c_str(), LNG2RET_OPENFILE, LNG2RET_OPENFILE, LNG2RET_OPENFILE},
+        {"missing path", missing.c_str(), LNG2RET_WRITEFILE, LNG2RET_OPENFILE, LNG2RET_OPENFILE},
         {"existing path", user.path(), LNG2RET_WRITEFILE, LNG2RET_NOTFOUND, 0},
         {"no dictionary", nullptr, LNG2RET_INVALPARAM, LNG2RET_INVALPARAM, LNG2RET_INVALPARAM},
     };
@@ -281,6 +288,56 @@ TEST(Memory, FreeDivTextIsOneEntryPointAndFreesWholeLists) {
 
     EXPECT_EQ(LNG2_freeMem(nullptr), 0);
     EXPECT_NE(LNG2_freeMem(kvxlang::processHeapCopy("x", 1)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using lngtest::TempFile;
+
+std::string readBytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Create, AttachesTheSystemDictionaryReaderOrRefusesTheFile) {
+    lngtest::BasicSystemDictionary basic;
+    const std::string image = readBytes(basic.path());
+    ASSERT_GT(image.size(), 24u);
+    std::string otherTables = image;
+    otherTables[16] = static_cast<char>(otherTables[16] ^ 0x5A);  // the tables' checksum
+    std::string truncated = image.substr(0, 20);
+    TempFile mismatched(otherTables), cut(truncated), user(lngtest::kEmptyUserDictionary);
+
+    struct Case {
+        const char* name;
+        const char* path;
+        bool loads;
+    };
+    const Case kCases[] = {
+        {"compiled dictionary", basic.path(), true},
+        {"stamped for other tables", mismatched.path(), false},
+        {"cut short", cut.path(), false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Lng2DictionarySet set{};
+        set.systemPath = c.path;
+        set.userPath[0] = user.path();
+        LNG2_HANDLE handle = nullptr;
+        ASSERT_EQ(LNG2_createA(&handle, &set, 0), 0);
+        EXPECT_EQ(set.failed, c.loads ? 0 : 1);
+        EXPECT_EQ(handle->systemDictionaryLoaded, c.loads);
+        EXPECT_EQ(handle->systemDictionary.attached(), c.loads);
+        if (c.loads) {
+            // Each handle, the nested one too, has its own reader and fixed expressions.
+            EXPECT_EQ(handle->systemDictionary.fixedExpressions().size(), 1u);
+            EXPECT_TRUE(handle->nested->systemDictionary.attached());
+            EXPECT_NE(&handle->nested->systemDictionary, &handle->systemDictionary);
+        }
+        LNG2_destroy(handle);
+    }
 }
 
 }  // namespace

@@ -59,12 +59,20 @@ class TempFile {
     std::string path_;
 };
 
-// A path that names nothing.
+// A path that names nothing and where no file can be created (its directory is missing).
 inline std::string missingPath() {
     return (std::filesystem::temp_directory_path() /
-            ("kvxlang_missing_" + std::to_string(::getpid()) + ".dic"))
+            ("kvxlang_missing_" + std::to_string(::getpid())) / "missing.dic")
         .string();
 }
+
+// The text of a user dictionary file that holds no words.
+constexpr char kEmptyUserDictionary[] = "[LinguisticDictionary]\r\n";
+
+// The small system dictionary that the build compiles from tests/fixtures/system_basic.src.
+struct BasicSystemDictionary {
+    const char* path() const { return KVX_TEST_DICTIONARY_DIR "/system_basic.dic"; }
+};
 
 // A handle over a system dictionary file.
 class HandleTest : public ::testing::Test {
@@ -77,7 +85,7 @@ class HandleTest : public ::testing::Test {
     }
     void TearDown() override { EXPECT_EQ(LNG2_destroy(handle_), 0); }
 
-    TempFile system_;
+    BasicSystemDictionary system_;
     LNG2_HANDLE handle_ = nullptr;
 };
 

@@ -14,7 +14,8 @@ using lngtest::TempFile;
 using lngtest::utf16;
 
 TEST(Wide, CreateConvertsPathsAndCopiesFailuresBack) {
-    TempFile system, user;
+    lngtest::BasicSystemDictionary system;
+    TempFile user(lngtest::kEmptyUserDictionary);
     const std::u16string systemPath = utf16(system.path());
     const std::u16string userPath = utf16(user.path());
     const std::u16string missing = utf16(lngtest::missingPath());
@@ -55,7 +56,7 @@ TEST_F(HandleTest, AnalyzeWideConvertsTextAndLeavesItInPlace) {
         {u"あ", 0, 0},
         {u"x", 3, 0},
         {u"こんにちは。さようなら。", 0, 0},
-        {u"\U0001F600。", 0, 0},  // no Shift_JIS form: read as "?"
+        {u"\U0001F600。", 0, 0},  // no Shift_JIS form: read as a space
         {u"あ", 4, LNG2RET_INVALPARAM},
     };
     for (const Case& c : kCases) {
@@ -82,7 +83,12 @@ TEST_F(HandleTest, FindAnalyzeUnitWideReportsUtf16Bytes) {
         {u"a", 2},
         {u"ab,cd", 10},
         {u"ｶﾞ。x", 6},
-        {u"\U0001F600。x", 2},  // no Shift_JIS form: "?", which ends a unit
+        // Characters without a Shift_JIS form are read as spaces, which end no unit, and count
+        // in whole UTF-16 characters.
+        {u"\U0001F600。x", 6},
+        {u"\U0001F600\U0001F600ア。イ", 12},
+        {u"a\xDC00。x", 6},  // a lone low surrogate
+        {u"a\xD800", 4},     // a lone high surrogate at the end
     };
     for (const Case& c : kCases) {
         Lng2AnalyzeRecordW record{c.text.c_str(), nullptr, 1, 3, 4};

@@ -435,3 +435,27 @@ TEST(SynthErrorNames, NameEveryStatus) {
 
 }  // namespace
 }  // namespace kvx::wave
+
+namespace kvx::wave {
+namespace {
+
+// A character without a Shift_JIS form in a UTF-16 string is spoken as the full-width space,
+// a plain separator, and not as "?", which would end the sentence as a question.
+TEST_F(SynthApi, WideCharactersWithoutShiftJisFormAreSpokenAsSpaces) {
+    auto speakA = [&](const std::string& text) {
+        EXPECT_EQ(SYT2_prepareA(h(), text.c_str(), 0, 0, nullptr), 0);
+        std::vector<uint8_t> audio = generateAll(h());
+        EXPECT_EQ(SYT2_stop(h()), 0);
+        return audio;
+    };
+    const std::vector<uint8_t> withSpace = speakA(sjis("＃１２　＃１２"));
+    ASSERT_FALSE(withSpace.empty());
+    for (const char16_t* text : {u"＃１２\U0001F600＃１２", u"＃１２\xDC00＃１２"}) {
+        ASSERT_EQ(SYT2_prepareW(h(), text, 0, 0, nullptr), 0);
+        EXPECT_EQ(generateAll(h()), withSpace);
+        EXPECT_EQ(SYT2_stop(h()), 0);
+    }
+}
+
+}  // namespace
+}  // namespace kvx::wave

@@ -1,13 +1,21 @@
 // Events, mutexes, semaphores and waits across threads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/win32.h"
 
 namespace {
+
+// Named mutexes and semaphores are shared by the user's processes: each test program run
+// names its own.
+std::string named(const char* tag) {
+    return std::string(tag) + "-" + std::to_string(getpid());
+}
 
 constexpr DWORD kGenerous = 10000;  // ms: a bound that is never reached unless something hangs
 
@@ -157,7 +165,7 @@ TEST(MutexTest, EndingWhileOwningAbandonsToTheNextWaiter) {
         Handle other(CreateEventA(nullptr, TRUE, FALSE, nullptr));
         std::thread owner([&] {
             if (c.createdOwned) {
-                created = CreateMutexA(nullptr, TRUE, "kvx-test-abandoned");
+                created = CreateMutexA(nullptr, TRUE, named("kvx-test-abandoned").c_str());
             } else {
                 ASSERT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
             }
@@ -360,13 +368,13 @@ TEST(WaitTest, ClosingTheHandleDuringAWaitIsSafe) {
 }
 
 TEST(NamedObjectTest, NamesAreSharedPerKind) {
-    Handle first(CreateMutexA(nullptr, TRUE, "kvx-test-mutex"));
+    Handle first(CreateMutexA(nullptr, TRUE, named("kvx-test-mutex").c_str()));
     ASSERT_NE(first.h, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
     // Opening an existing mutex does not take it, even when asked to.
-    Handle again(CreateMutexA(nullptr, TRUE, "kvx-test-mutex"));
+    Handle again(CreateMutexA(nullptr, TRUE, named("kvx-test-mutex").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    Handle opened(OpenMutexA(SYNCHRONIZE, FALSE, "Local\\kvx-test-mutex"));
+    Handle opened(OpenMutexA(SYNCHRONIZE, FALSE, ("Local\\" + named("kvx-test-mutex")).c_str()));
     ASSERT_NE(opened.h, nullptr);
     DWORD otherResult = 0;
     std::thread other([&] { otherResult = WaitForSingleObject(opened, 0); });
@@ -375,16 +383,17 @@ TEST(NamedObjectTest, NamesAreSharedPerKind) {
     EXPECT_TRUE(ReleaseMutex(again));
     EXPECT_FALSE(ReleaseMutex(opened));
 
-    EXPECT_EQ(CreateSemaphoreA(nullptr, 1, 1, "kvx-test-mutex"), nullptr);
+    EXPECT_EQ(CreateSemaphoreA(nullptr, 1, 1, named("kvx-test-mutex").c_str()), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(OpenEventA(SYNCHRONIZE, FALSE, "kvx-test-mutex"), nullptr);
+    EXPECT_EQ(OpenEventA(SYNCHRONIZE, FALSE, named("kvx-test-mutex").c_str()), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
 TEST(NamedObjectTest, NameGoesWithTheLastHandle) {
-    HANDLE semaphore = CreateSemaphoreA(nullptr, 3, 1024, "kvx-test-readers");
+    HANDLE semaphore = CreateSemaphoreA(nullptr, 3, 1024, named("kvx-test-readers").c_str());
     ASSERT_NE(semaphore, nullptr);
-    Handle opened(OpenSemaphoreA(SEMAPHORE_MODIFY_STATE | SYNCHRONIZE, FALSE, "kvx-test-readers"));
+    Handle opened(OpenSemaphoreA(SEMAPHORE_MODIFY_STATE | SYNCHRONIZE, FALSE,
+                                 named("kvx-test-readers").c_str()));
     ASSERT_NE(opened.h, nullptr);
     EXPECT_EQ(WaitForSingleObject(opened, 0), WAIT_OBJECT_0);  // same count
     LONG previous = 0;
@@ -393,10 +402,10 @@ TEST(NamedObjectTest, NameGoesWithTheLastHandle) {
     CloseHandle(semaphore);
     CloseHandle(opened.h);
     opened.h = nullptr;
-    EXPECT_EQ(OpenSemaphoreA(SYNCHRONIZE, FALSE, "kvx-test-readers"), nullptr);
+    EXPECT_EQ(OpenSemaphoreA(SYNCHRONIZE, FALSE, named("kvx-test-readers").c_str()), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     // A new object may take the name again and starts afresh.
-    Handle fresh(CreateSemaphoreA(nullptr, 0, 1, "kvx-test-readers"));
+    Handle fresh(CreateSemaphoreA(nullptr, 0, 1, named("kvx-test-readers").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
     EXPECT_EQ(WaitForSingleObject(fresh, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
