@@ -1,7 +1,8 @@
 // Analysis of arbitrary bytes: every analysis mode, unit-end selection and division mode, the
 // unit search, the half-width result and the UTF-16 form, over one handle.
 //
-// Input: byte 0 unit-end selection, byte 1 option bits, the rest the text.
+// Input: byte 0 unit-end selection, byte 1 option bits, the rest the text. The dictionary is a
+// small one compiled by kvxdic when it is built.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,13 @@
 namespace {
 
 LNG2_HANDLE openHandle() {
+#ifdef KVX_FUZZ_DICTIONARY
+    // A small compiled dictionary, so that the lattice, tags and writer see real words.
+    static const std::string path = KVX_FUZZ_DICTIONARY;
+#else
     // The small dictionary that the build compiles from tests/fixtures.
     static const std::string path = KVX_TEST_DICTIONARY_DIR "/system_basic.dic";
+#endif
     Lng2DictionarySet set{};
     set.systemPath = path.c_str();
     LNG2_HANDLE handle = nullptr;
@@ -47,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LNG2_setProperty(handle, LNG2PROP_SEPARATEMODE, selection);
     LNG2_setProperty(handle, LNG2PROP_TEXTCOMMAND, options & 1);
     LNG2_setProperty(handle, LNG2PROP_HALFWIDTH, (options & 2) ? 1 : 2);
+    LNG2_setProperty(handle, LNG2PROP_NUMERICMODE, 1 + (options >> 6) % 3);
+    LNG2_setProperty(handle, LNG2PROP_SIGNMODE, (options & 0x80) ? 2 : 1);
     const int32_t division = (options >> 2) & 7;  // 4..7 are rejected with a list
     const bool withList = (options & 0x20) != 0;
     for (uint16_t mode = 0; mode <= 4; ++mode) analyzeAll(handle, text, mode, division, withList);

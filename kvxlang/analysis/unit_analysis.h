@@ -6,9 +6,12 @@
 
 #include "kvxlang/reading/unit_normalisation.h"
 
+struct Lng2Handle;
+
 namespace kvxlang {
 
 class DividedTextCollector;
+struct BestPath;
 
 // How the handle's properties and the call ask for the unit to be read.
 struct UnitAnalysisSettings {
@@ -33,13 +36,18 @@ struct UnitInput {
     uint32_t inputLength = 0;
 };
 
-// Runs the unit through the word lattice, phrasing, accents and the string writer and
-// appends its phonetic symbol string to `result`; pieces of divided text go to `collector`
-// when one is given. Returns 0 or a negative LNG2RET_ code.
-//
-// The dictionary-driven stages are not wired in yet: no word is read from the unit, so
-// nothing is appended.
-int32_t analyzeUnit(const UnitAnalysisSettings& settings, CarriedUnitState& carried,
+// Sees the best path of every unit a handle analyses (the reading command explains paths
+// with it). The path lives in the handle's node pool until the next unit.
+class PathObserver {
+  public:
+    virtual ~PathObserver() = default;
+    virtual void unitPath(const NormalisedUnit& unit, const BestPath& path) = 0;
+};
+
+// Builds the unit's positions and word lattice, takes the best path through the phrasing,
+// accent and writing stages and appends the unit's phonetic symbol string to `result`; pieces
+// of divided text go to `collector` when one is given. Returns 0 or a negative LNG2RET_ code.
+int32_t analyzeUnit(Lng2Handle& handle, const UnitAnalysisSettings& settings,
                     const UnitInput& input, DividedTextCollector* collector, std::string* result);
 
 }  // namespace kvxlang

@@ -62,7 +62,7 @@ int32_t runUnitLoop(Lng2Handle& handle, Lng2AnalyzeRecord& record, int32_t divis
                 input.inputText = handle.scanner.current();
                 input.inputLength = extent.length;
                 const int32_t code =
-                    analyzeUnit(settings, handle.carried, input, collector, result);
+                    analyzeUnit(handle, settings, input, collector, result);
                 if (code != 0) return code;
                 analysed = true;
             }

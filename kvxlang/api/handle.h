@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "kvxlang/analysis/analysis_workspace.h"
 #include "kvxlang/analysis/unit_analysis.h"
 #include "kvxlang/api/dictionary_slots.h"
 #include "kvxlang/api/handle_lock.h"
@@ -45,6 +46,9 @@ struct Lng2Handle {
     kvxlang::HandleProperties properties;
     kvxlang::CarriedUnitState carried;
     kvxlang::UnitScanner scanner;
+
+    // The node pool and dictionary reader of the unit analysis.
+    kvxlang::AnalysisWorkspace analysis;
 
     // Analyses the text of ruby and pronunciation tags; absent in a nested handle.
     kvxlang::NestedHandle nested;

@@ -1,6 +1,7 @@
 #include "kvxlang/dict/system_dictionary.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -356,28 +357,97 @@ bool SystemDictionary::decode(WordRecord* record) {
 
 // ---- Lookups -----------------------------------------------------------------------------
 
+// Blocks longer than this get an index of their second characters when first looked up.
+constexpr std::ptrdiff_t kIndexedBlockBytes = 2048;
+
+const std::vector<SystemDictionary::SecondCharacterStart>& SystemDictionary::secondCharacterStarts(
+    uint16_t character) {
+    auto found = starts_.find(character);
+    if (found != starts_.end()) return found->second;
+    std::vector<SecondCharacterStart>& starts = starts_[character];
+    hasWords(character);
+    uint16_t last = 0;
+    for (;;) {
+        SecondCharacterStart before;
+        before.cursor = cursor_;
+        before.previous = entry_;
+        before.surfaceKnown = surfaceKnown_;
+        before.readingKnown = readingKnown_;
+        if (nextEntry() != 0) break;
+        if (!surfaceKnown_ || entry_.surfaceLength < 2) continue;
+        if (starts.empty() || entry_.surface[1] != last) {
+            last = entry_.surface[1];
+            before.character = last;
+            starts.push_back(before);
+        }
+    }
+    return starts;
+}
+
+// Offers the current entry when its whole surface is the start of the text. *stop is set when
+// no later entry of the block can match either.
+bool SystemDictionary::emitIfMatch(const uint16_t* text, size_t count, int32_t signMode,
+                                   CandidateSink sink, void* context, bool* stop) {
+    *stop = false;
+    if (!surfaceKnown_) return true;
+    const size_t length = entry_.surfaceLength;
+    const size_t common = std::min(length, count);
+    size_t i = 1;
+    while (i < common && entry_.surface[i] == text[i]) ++i;
+    if (i < common) {
+        *stop = entry_.surface[i] > text[i];  // sorted: nothing later can match
+        return true;
+    }
+    if (length > count) {
+        *stop = true;  // runs past the unit; so does everything after it
+        return true;
+    }
+    if (!entryUsable_) return true;
+    if (entry_.fiveByteAttribute != 0) {
+        const uint8_t flags = kFiveByteAttributes[entry_.fiveByteAttribute][4];
+        if ((flags & 0x01) != 0) return true;
+        if ((flags & 0x04) != 0 && signMode == 2) return true;
+    }
+    WordRecord record;
+    return !decode(&record) || sink(context, record);
+}
+
 bool SystemDictionary::candidatesAt(const uint16_t* text, size_t count, int32_t signMode,
                                     CandidateSink sink, void* context) {
     if (text == nullptr || count == 0 || sink == nullptr || !hasWords(text[0])) return true;
+    bool stop = false;
+    if (count >= 2 && blockEnd_ - cursor_ > kIndexedBlockBytes) {
+        // One-character words come first; then the walk starts at the entries whose second
+        // character is the text's.
+        const uint8_t* end = blockEnd_;
+        for (;;) {
+            if (nextEntry() != 0) return true;
+            if (surfaceKnown_ && entry_.surfaceLength >= 2) break;
+            if (!emitIfMatch(text, count, signMode, sink, context, &stop)) return false;
+            if (stop) return true;
+        }
+        const std::vector<SecondCharacterStart>& starts = secondCharacterStarts(text[0]);
+        size_t lo = 0, hi = starts.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (starts[mid].character < text[1]) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        if (lo == starts.size() || starts[lo].character != text[1]) return true;
+        const SecondCharacterStart& s = starts[lo];
+        blockCharacter_ = text[0];
+        blockEnd_ = end;
+        cursor_ = s.cursor;
+        entry_ = s.previous;
+        surfaceKnown_ = s.surfaceKnown;
+        readingKnown_ = s.readingKnown;
+    }
     while (nextEntry() == 0) {
-        if (!surfaceKnown_) continue;
-        const size_t length = entry_.surfaceLength;
-        const size_t common = std::min(length, count);
-        size_t i = 1;
-        while (i < common && entry_.surface[i] == text[i]) ++i;
-        if (i < common) {
-            if (entry_.surface[i] > text[i]) break;  // sorted: nothing later can match
-            continue;
-        }
-        if (length > count) break;  // runs past the unit; so does everything after it
-        if (!entryUsable_) continue;
-        if (entry_.fiveByteAttribute != 0) {
-            const uint8_t flags = kFiveByteAttributes[entry_.fiveByteAttribute][4];
-            if ((flags & 0x01) != 0) continue;
-            if ((flags & 0x04) != 0 && signMode == 2) continue;
-        }
-        WordRecord record;
-        if (decode(&record) && !sink(context, record)) return false;
+        if (!emitIfMatch(text, count, signMode, sink, context, &stop)) return false;
+        if (stop) break;
     }
     return true;
 }

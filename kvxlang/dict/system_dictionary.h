@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kvxlang/dict/system_dictionary_format.h"
@@ -85,6 +86,20 @@ class SystemDictionary {
     bool readReading(const uint8_t*& p, const uint8_t* end);
     bool parseFixedExpressions(const uint8_t* section, size_t length);
 
+    // Where the longer entries of a large block begin, by their second character: a lookup then
+    // walks only the entries that share the text's first two characters. Each start keeps the
+    // walk state before its entry, which the prefix sharing of that entry reads.
+    struct SecondCharacterStart {
+        uint16_t character = 0;
+        const uint8_t* cursor = nullptr;
+        sysdic::DictionaryEntry previous;
+        bool surfaceKnown = false;
+        bool readingKnown = false;
+    };
+    const std::vector<SecondCharacterStart>& secondCharacterStarts(uint16_t character);
+    bool emitIfMatch(const uint16_t* text, size_t count, int32_t signMode, CandidateSink sink,
+                     void* context, bool* stop);
+
     const uint8_t* image_ = nullptr;
     size_t size_ = 0;
     const uint8_t* index_ = nullptr;
@@ -106,6 +121,7 @@ class SystemDictionary {
 
     uint32_t formatVersion_ = 0;
     std::vector<FixedExpressionGroup> fixed_;
+    std::unordered_map<uint16_t, std::vector<SecondCharacterStart>> starts_;
 };
 
 }  // namespace kvxlang

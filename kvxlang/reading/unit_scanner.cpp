@@ -1,8 +1,10 @@
 #include "kvxlang/reading/unit_scanner.h"
 
+#include <algorithm>
 #include <new>
 
 #include "kvxlang/reading/character_class.h"
+#include "kvxlang/reading/in_text_tag.h"
 
 namespace kvxlang {
 
@@ -22,6 +24,16 @@ constexpr RuleDef kRuleDefs[] = {
     {kClassQuestion, kEndAfterQuestion},
     {kClassBoxDrawing, kEndAtBoxDrawing},
 };
+
+// Set on every byte of a recognised tag after its first: no unit starts inside a tag.
+constexpr uint8_t kInsideTag = 0x40;
+
+// The longest a tag can be in the input: "<ﾙﾋﾞ:" and 126 text and 31 reading characters.
+constexpr size_t kMaxTagBytes = 2 * (8 + 126 + 1 + 31 + 1);
+
+bool isCommandTagCode(uint16_t code) {
+    return isCommandTag(code) && code != kTagFixedSound;
+}
 
 bool isAlnumClass(uint8_t c) {
     c &= kClassMask;
@@ -65,7 +77,10 @@ size_t UnitScanner::previousCharStart(size_t pos) const {
 }
 
 void UnitScanner::configure(bool tagsOn, uint32_t unitEnds, int mode) {
-    tagsOn_ = tagsOn;  // in-text tags are kept whole once the tag reader marks them
+    tagsOn_ = tagsOn;
+    unitEnds_ = unitEnds;
+    tagPos_ = front_;
+    lastWasCommand_ = false;
     const uint32_t selected = unitEnds != 0 ? unitEnds : kDefaultUnitEnds;
     firstOnly_ = mode == 1 || mode == 2;
     configuredFront_ = computed_ = ready_ = front_;
@@ -96,6 +111,7 @@ void UnitScanner::extendWindow(size_t target) {
     const size_t i = classifyRange(text, computed_, target, end, classes_.data());
     computed_ = i;
     classes_[i] = kClassNone;  // the terminator, or a stand-in until the next extension
+    if (tagsOn_) scanTags();
 
     size_t ready = end;
     for (RuleScan& rule : rules_) {
@@ -134,6 +150,7 @@ void UnitScanner::advanceRule(RuleScan& rule) {
         if (decision == Decision::kUndecided) return;
         rule.inRun = false;
         if (decision == Decision::kSkip) continue;
+        if (classes_[rule.pos] & kInsideTag) continue;
         classes_[rule.pos] |= kBreakMark;
         if (firstOnly_) rule.finished = true;
     }
@@ -181,7 +198,8 @@ void UnitScanner::advanceBoxDrawing(RuleScan& rule) {
         const size_t next = rule.pos + charWidth(rule.pos);
         if ((classes_[rule.pos] & kClassMask) == kClassBoxDrawing && next < end) {
             if (unknown(next)) return;
-            if ((classes_[next] & kClassMask) != kClassBoxDrawing) {
+            if ((classes_[next] & kClassMask) != kClassBoxDrawing &&
+                !(classes_[rule.pos] & kInsideTag)) {
                 classes_[rule.pos] |= kBreakMark;
                 if (firstOnly_) rule.finished = true;
             }
@@ -206,6 +224,20 @@ UnitExtent UnitScanner::nextUnit() {
         pos += charWidth(pos);
         ++chars;
     }
+    // A unit cut by its length never ends inside a tag: it ends before the tag instead.
+    if (pos < end && (classes_[pos] & kInsideTag)) {
+        size_t tagStart = pos;
+        while (tagStart > front_ && (classes_[tagStart] & kInsideTag)) --tagStart;
+        if (tagStart > front_) {
+            pos = tagStart;
+        } else {
+            // The tag fills the whole unit: it is taken whole.
+            while (pos < end && (classes_[pos] & kInsideTag)) {
+                ensureReady(pos + 1);
+                ++pos;
+            }
+        }
+    }
     // The end of a unit is a unit start from now on, the end of the text included; a unit
     // therefore always ends at a break mark and counts as terminated, whether more text
     // follows, a rule marked its end, it reached the size limit or it ran to the end.
@@ -223,6 +255,60 @@ bool UnitScanner::unitText(uint32_t length, NormalisedUnit* out) const {
         return false;
     }
     return true;
+}
+
+// Length in bytes of the tag that begins at `pos`, 0 when none does; *command tells whether it
+// is a voice command, which starts a unit of its own.
+size_t UnitScanner::tagLengthAt(size_t pos, bool* command) const {
+    const auto* p = reinterpret_cast<const uint8_t*>(text_.data());
+    const bool open =
+        p[pos] == '<' || (p[pos] == 0x81 && pos + 1 < text_.size() && p[pos + 1] == 0x83);
+    if (!open) return 0;
+    const size_t window = std::min(kMaxTagBytes, text_.size() - pos);
+    NormalisedUnit unit;
+    try {
+        normaliseUnit(text_.data() + pos, window, &unit);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    InTextTag tag;
+    if (!readInTextTag(unit.text.data(), unit.text.size() / 2, 0, unitEnds_, &tag,
+                       TagCheck::kScanner)) {
+        return 0;
+    }
+    // Back to input bytes: the first byte that lies past the tag's last character.
+    const uint32_t tagEnd = 2 * tag.length;
+    size_t length = 0;
+    while (length < window && unit.inputToText[length] < tagEnd) ++length;
+    *command = isCommandTagCode(tag.code);
+    return length;
+}
+
+// Finds the tags from tagPos_ up to the window's end, classifying as far as a tag reaches, and
+// marks their insides; a voice command starts a unit unless a command stands right before it.
+void UnitScanner::scanTags() {
+    const auto* text = reinterpret_cast<const uint8_t*>(text_.data());
+    const size_t end = text_.size();
+    while (tagPos_ < computed_) {
+        bool command = false;
+        const size_t length = tagLengthAt(tagPos_, &command);
+        if (length == 0) {
+            lastWasCommand_ = false;
+            tagPos_ += charWidth(tagPos_);
+            continue;
+        }
+        const size_t tagEnd = tagPos_ + length;
+        if (tagEnd > computed_) {
+            computed_ = classifyRange(text, computed_, tagEnd, end, classes_.data());
+            classes_[computed_] = kClassNone;
+        }
+        for (size_t i = tagPos_ + 1; i < tagEnd; ++i) {
+            classes_[i] = static_cast<uint8_t>((classes_[i] & ~kBreakMark) | kInsideTag);
+        }
+        if (command && !lastWasCommand_) classes_[tagPos_] |= kBreakMark;
+        lastWasCommand_ = command;
+        tagPos_ = tagEnd;
+    }
 }
 
 void UnitScanner::advance(uint32_t length) {

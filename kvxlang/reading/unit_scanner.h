@@ -80,6 +80,8 @@ class UnitScanner {
     enum class Decision { kMark, kSkip, kUndecided };
 
     size_t charWidth(size_t pos) const;
+    void scanTags();
+    size_t tagLengthAt(size_t pos, bool* command) const;
     void ensureReady(size_t pos);
     void extendWindow(size_t target);
     void advanceRule(RuleScan& rule);
@@ -95,6 +97,9 @@ class UnitScanner {
     std::vector<uint8_t> classes_;  // text_.size() + 1 entries
     size_t front_ = 0;
     bool tagsOn_ = false;
+    uint32_t unitEnds_ = 0;
+    size_t tagPos_ = 0;            // tags are found and protected before this position
+    bool lastWasCommand_ = false;  // the item before tagPos_ is a command tag
     size_t windowStep_;
     size_t configuredFront_ = 0;  // the front when the rules were last reset
     size_t computed_ = 0;         // classes are valid before this character boundary
