@@ -354,6 +354,8 @@ void splitPhrase(WordNode* w, WordNode* e) {
 void combinePhraseAccents(UnitContext& unit) {
     int n = 0;
     bool startsWithOwnAccent = false;  // a word cut off by a split keeps the accent it was given
+    for (WordNode* w = unit.firstNode; w != nullptr; w = w->next)
+        w->phraseLength = static_cast<uint16_t>(moraCountOf(w));
     for (WordNode* w = unit.firstNode; w != nullptr && w->next != nullptr; w = w->next) {
         if (n == 0 && !startsWithOwnAccent) w->accentPosition = w->wordAccent;
         startsWithOwnAccent = false;
