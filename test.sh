@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: a release build, an address+undefined sanitizer build,
 # a thread sanitizer build of the threaded tests, the export checks of the Linux and Windows
-# libraries, and a short run of every fuzz target.
+# libraries, a short run of every fuzz target, and the default system dictionary with the
+# reading regression guard over ROHAN4600 (skipped when ../shared/eval is absent).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -35,3 +36,7 @@ scripts/build-windows.sh
 
 echo "== fuzzers (short runs)"
 scripts/run-fuzzers.sh "${FUZZ_SECONDS:-20}"
+
+echo "== readings (system dictionary and the ROHAN4600 regression guard)"
+data/build-system-dic.sh build
+scripts/eval-readings.sh --guard build

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   sox
+  python3 open-jtalk-mecab-naist-jdic
 )
 
 missing=()

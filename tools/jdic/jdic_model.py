@@ -1,0 +1,371 @@
+"""Maps NAIST-JDIC entries onto the engine's word model: part-of-speech codes, stems and
+endings, readings, accents, F values and connection classes.
+
+Shared by the converter (which writes the dictionary source) and the table generator (which
+writes the library's tables); both read the same rules from data/ so that their codes agree.
+"""
+import os
+import re
+import struct
+from collections import defaultdict
+
+# Morae of the reading-code table; a reading must split into these (longest first).
+MORAE = (
+    "アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲン"
+    "ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポッー＿"
+)
+MORAE2 = [
+    "キャ", "キュ", "キェ", "キョ", "シャ", "シュ", "シェ", "ショ", "チャ", "チュ", "チェ", "チョ",
+    "ニャ", "ニュ", "ニェ", "ニョ", "ヒャ", "ヒュ", "ヒェ", "ヒョ", "ミャ", "ミュ", "ミェ", "ミョ",
+    "リャ", "リュ", "リェ", "リョ", "ギャ", "ギュ", "ギェ", "ギョ", "ジャ", "ジュ", "ジェ", "ジョ",
+    "ヂャ", "ヂュ", "ヂェ", "ヂョ", "ビャ", "ビュ", "ビェ", "ビョ", "ピャ", "ピュ", "ピェ", "ピョ",
+    "ツァ", "ツィ", "ツェ", "ツォ", "ティ", "トゥ", "ファ", "フィ", "フェ", "フォ", "フュ", "ウィ",
+    "ウェ", "ウォ", "ディ", "ドゥ", "デュ", "イェ",
+]
+MORAE1 = set(MORAE) | set("ァィゥェォャュョヴ")
+DEVOICE = "’"
+
+SHORT_KANA_NAME = 3  # proper nouns of at most this many hiragana are left out
+COST_CEILING = 26500  # F = ceiling - word cost keeps F positive for every NAIST-JDIC cost
+
+
+def kata(s):
+    return "".join(chr(ord(c) + 0x60) if "ぁ" <= c <= "ゖ" else c for c in s)
+
+
+def morae(reading):
+    """Splits a katakana reading into morae of the table (a devoicing mark stays attached to
+    its mora); returns None when some character has no mora."""
+    out = []
+    i = 0
+    while i < len(reading):
+        two = reading[i:i + 2]
+        if two in MORAE2:
+            out.append(two)
+            i += 2
+        elif reading[i] in MORAE1:
+            out.append(reading[i])
+            i += 1
+        elif reading[i] == DEVOICE and out and not out[-1].endswith(DEVOICE):
+            out[-1] += DEVOICE
+            i += 1
+        else:
+            return None
+        # fold "ー" etc. nothing special
+    return out
+
+
+def mora_count(reading):
+    m = morae(reading)
+    return len(m) if m is not None else 0
+
+
+def is_katakana(s):
+    return bool(s) and all("ァ" <= c <= "ヺ" or c == "ー" for c in s)
+
+
+def cp932_ok(s):
+    try:
+        s.encode("cp932")
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
+def to_full_width(s):
+    out = []
+    for c in s:
+        o = ord(c)
+        if 0x21 <= o <= 0x7E:
+            out.append(chr(o + 0xFEE0))
+        elif o == 0x20:
+            out.append("\u3000")
+        else:
+            out.append(c)
+    return "".join(out)
+
+
+class Rules:
+    """The readable mapping rules of data/."""
+
+    def __init__(self, data_dir):
+        self.pos_rows = []
+        self._pos_cache = {}
+        for line in self._lines(os.path.join(data_dir, "pos-codes.tsv")):
+            f = line.split("\t")
+            if len(f) != 6:
+                raise ValueError("pos-codes.tsv: bad row: " + line)
+            self.pos_rows.append(f)
+        self.stems = []
+        self.endings = []
+        for line in self._lines(os.path.join(data_dir, "conjugations.tsv")):
+            f = line.split("\t")
+            if f[0] == "stem" and len(f) == 7:
+                self.stems.append((f[1], f[2], f[3], int(f[4]), f[5], f[6]))
+            elif f[0] == "ending" and len(f) == 6:
+                self.endings.append((f[1], f[2], f[3], f[4], int(f[5])))
+            else:
+                raise ValueError("conjugations.tsv: bad row: " + line)
+
+    @staticmethod
+    def _lines(path):
+        with open(path, encoding="utf-8") as fh:
+            for line in fh:
+                line = line.rstrip("\n")
+                if line and not line.startswith("#"):
+                    yield line
+
+    def pos_code(self, feats, surface):
+        key = tuple(feats[:4])
+        rows = self._pos_cache.get(key)
+        if rows is None:
+            rows = [(surf, code) for p1, p2, p3, p4, surf, code in self.pos_rows
+                    if all(a == "*" or a == b for a, b in zip((p1, p2, p3, p4), key))]
+            self._pos_cache[key] = rows
+        for surf, code in rows:
+            if surf == "*" or surf == surface:
+                return code
+        return None
+
+    def stem_rule(self, feats):
+        for ctype, p1, p2, code, base_end, family in self.stems:
+            if feats[4].startswith(ctype) and p1 == feats[0] and (p2 == "*" or p2 == feats[1]):
+                return code, base_end, family
+        return None
+
+    GODAN_BASE = {"godan-w": 400, "godan-k": 408, "godan-g": 416, "godan-s": 424,
+                  "godan-t": 431, "godan-n": 439, "godan-b": 447, "godan-m": 455,
+                  "godan-r": 463}
+
+    def ending_code(self, family, cform, ending):
+        """(code or 'stem', form byte) for an ending of a family, or None."""
+        best = None
+        for fam, cf, surf, code, a in self.endings:
+            if cf != cform or (surf not in ("*", "-") and surf != ending):
+                continue
+            if surf == "-" and ending != "":
+                continue
+            if fam == family:
+                exact = True
+            elif fam.endswith("*") and family.startswith(fam[:-1]):
+                exact = False
+            else:
+                continue
+            if best is None or (exact and not best[2]):
+                best = (code, a, exact)
+        if best is None:
+            return None
+        code, a, _ = best
+        if code == "stem":
+            return "stem", a
+        if code.startswith("+"):
+            return self.GODAN_BASE[family] + int(code[1:]), a
+        return int(code), a
+
+
+class Entry:
+    __slots__ = ("surface", "lid", "rid", "cost", "feats", "line")
+
+    def __init__(self, surface, lid, rid, cost, feats, line):
+        self.surface, self.lid, self.rid, self.cost, self.feats, self.line = (
+            surface, lid, rid, cost, feats, line)
+
+
+def read_dump(path):
+    """Reads kvxjdicdump output; a malformed line stops with FILE:LINE."""
+    entries = []
+    with open(path, encoding="utf-8") as fh:
+        for n, line in enumerate(fh, 1):
+            if line.startswith("#"):
+                continue
+            f = line.rstrip("\n").split("\t")
+            try:
+                if len(f) != 5:
+                    raise ValueError("expected 5 TAB-separated fields")
+                feats = f[4].split(",")
+                if len(feats) < 11:
+                    raise ValueError("feature has fewer than 11 fields")
+                entries.append(Entry(f[0], int(f[1]), int(f[2]), int(f[3]), feats, n))
+            except ValueError as e:
+                raise SystemExit("%s:%d: %s" % (path, n, e))
+    if not entries:
+        raise SystemExit("%s: no entries" % path)
+    return entries
+
+
+def read_matrix(path):
+    with open(path, "rb") as fh:
+        data = fh.read()
+    if len(data) < 4:
+        raise SystemExit("%s: too short for a matrix header" % path)
+    lsize, rsize = struct.unpack_from("<HH", data)
+    if len(data) != 4 + 2 * lsize * rsize:
+        raise SystemExit("%s: size %d does not match %d x %d" % (path, len(data), lsize, rsize))
+    costs = struct.unpack_from("<%dh" % (lsize * rsize), data, 4)
+    # cost(right id of the preceding word, left id of the following word)
+    return lsize, rsize, costs
+
+
+def accent_of(field):
+    m = re.match(r"^(-?\d+)/(\d+)", field)
+    return int(m.group(1)) if m else None
+
+
+CHAIN_F = {"F1": 1, "F2": 3, "F3": 4, "F4": 5, "F5": 7}
+C_RULE = {"C1": (0, 0), "C2": (5, 1), "C3": (5, 0), "C4": (7, 0), "C5": (1, 0)}
+
+
+def accent_nibbles(chain):
+    """(A1, A2, F0, V0, F1, V1, F2, V2) from an Open JTalk chain rule."""
+    n = [0] * 8
+    if chain in C_RULE:
+        n[2], n[3] = C_RULE[chain]
+        return tuple(n)
+    if chain in ("P1", "P2"):
+        n[1] = 2
+        return tuple(n)
+    for part in chain.split("/"):
+        m = re.match(r"^(名詞|動詞|形容詞|助詞|特殊助動詞)%(F\d)(?:@(-?\d+))?$", part)
+        if not m:
+            continue
+        ctx, f, v = m.group(1), CHAIN_F.get(m.group(2), 0), int(m.group(3) or 0)
+        v = 15 if v < 0 else min(v, 14)
+        if ctx in ("名詞", "助詞"):
+            n[2], n[3] = f, v
+        elif ctx in ("動詞", "特殊助動詞"):
+            n[4], n[5] = f, v
+        else:
+            n[6], n[7] = f, v
+    return tuple(n)
+
+
+class Piece:
+    """One word of the engine's dictionary made from an entry (a whole word, a stem or an
+    ending). lid/rid are the MeCab contexts of its left and right edges (None where the edge
+    only glues to a stem or an ending)."""
+    __slots__ = ("surface", "reading", "accent", "code", "nibbles", "cost", "lid", "rid",
+                 "fallback", "family", "role", "line")
+
+    def __init__(self, **kw):
+        for k in self.__slots__:
+            setattr(self, k, kw.get(k))
+
+
+def split_entry(rules, e, problems):
+    """Turns one entry into pieces. Unmappable entries are recorded in problems."""
+    feats = e.feats
+    surface = to_full_width(e.surface)
+    pron = feats[8] if len(feats) > 8 else "*"
+    acc = accent_of(feats[9]) if len(feats) > 9 else None
+    chain = feats[10] if len(feats) > 10 else "*"
+    nib = accent_nibbles(chain)
+    reading = pron
+    if is_katakana(e.surface) and morae(e.surface) is not None:
+        # A word spelled in katakana reads as it is spelled; the source's pronunciation
+        # field simplifies some spellings (ヴァ -> バ, ツァ -> ツア) that the engine can say.
+        reading = e.surface
+    if reading == "*" or morae(reading) is None:
+        problems.append((e.line, e.surface, "reading %r has no reading codes" % pron))
+        return []
+    if not cp932_ok(surface):
+        problems.append((e.line, e.surface, "surface outside Shift_JIS"))
+        return []
+    if len(surface) > 31:
+        problems.append((e.line, e.surface, "surface longer than 31 characters"))
+        return []
+    if (feats[0] == "名詞" and feats[1] == "固有名詞" and len(e.surface) <= SHORT_KANA_NAME and
+            all("ぁ" <= c <= "ゖ" or c == "ー" for c in e.surface)):
+        # Without word costs a short name in hiragana (ことは, あいだ, あきた) would swallow the
+        # particles and endings it is spelled like; running text spells such names in kanji.
+        problems.append((e.line, e.surface, "short hiragana proper noun left out"))
+        return []
+    base = dict(accent=acc, nibbles=nib, cost=e.cost, fallback=False, line=e.line)
+    if feats[0] in ("動詞", "形容詞") and feats[4] != "不変化型":
+        rule = rules.stem_rule(feats)
+        if rule is None:
+            problems.append((e.line, e.surface, "conjugation type %s not mapped" % feats[4]))
+            return []
+        stem_code, base_end, family = rule
+        if stem_code == 0:  # する and 来る: whole forms with their own codes
+            ec = rules.ending_code(family, feats[5], e.surface if family == "suru" else "")
+            if ec is None:
+                problems.append((e.line, e.surface, "form %s of %s not mapped" % (feats[5], feats[4])))
+                return []
+            return [Piece(surface=surface, reading=reading, code=ec[0], lid=e.lid, rid=e.rid,
+                          family=family, role="word", **base)]
+        lemma = feats[6]
+        if not lemma.endswith(base_end) or len(lemma) == len(base_end):
+            problems.append((e.line, e.surface, "base form %s does not end in %s" % (lemma, base_end)))
+            return []
+        stem = lemma[: len(lemma) - len(base_end)]
+        if not e.surface.startswith(stem):
+            problems.append((e.line, e.surface, "form does not start with the stem " + stem))
+            return []
+        ending = e.surface[len(stem):]
+        ec = rules.ending_code(family, feats[5], ending)
+        if ec is None:
+            problems.append((e.line, e.surface, "form %s/%s not mapped" % (feats[4], feats[5])))
+            return []
+        end_read = kata(ending)
+        plain = reading.replace(DEVOICE, "")
+        if not plain.endswith(end_read):
+            problems.append((e.line, e.surface, "reading %s does not end in %s" % (pron, end_read)))
+            return []
+        stem_read = plain[: len(plain) - len(end_read)]
+        if not stem_read:
+            problems.append((e.line, e.surface, "empty stem reading"))
+            return []
+        stem_acc = None if acc is None else min(acc, mora_count(stem_read))
+        sbase = dict(base, accent=stem_acc)
+        pieces = []
+        if ec[0] == "stem":
+            pieces.append(Piece(surface=to_full_width(stem), reading=stem_read, code=stem_code,
+                                lid=e.lid, rid=e.rid, family=family, role="stem-word", **sbase))
+        else:
+            pieces.append(Piece(surface=to_full_width(stem), reading=stem_read, code=stem_code,
+                                lid=e.lid, rid=None, family=family, role="stem", **sbase))
+            pieces.append(Piece(surface=to_full_width(ending), reading=end_read, code=ec[0],
+                                accent=0, nibbles=(0,) * 8, cost=e.cost, lid=None, rid=e.rid,
+                                fallback=False, family=family, role="ending", line=e.line))
+        return pieces
+    code = rules.pos_code(feats, surface)
+    if code is None:
+        problems.append((e.line, e.surface, "part of speech %s not mapped" % ",".join(feats[:4])))
+        return []
+    if code == "fallback":
+        return [Piece(surface=surface, reading=reading, code=1, lid=e.lid, rid=e.rid,
+                      family=None, role="fallback", **dict(base, fallback=True))]
+    if code in ("particle", "auxiliary"):
+        return [Piece(surface=surface, reading=reading, code=code, lid=e.lid, rid=e.rid,
+                      family=code, role="word", **base)]
+    if "|" in code:
+        # Word-cost buckets: resolved once every cost of the rule is known (assign_buckets).
+        return [Piece(surface=surface, reading=reading, code=code, lid=e.lid, rid=e.rid,
+                      family=None, role="word", **base)]
+    return [Piece(surface=surface, reading=reading, code=int(code), lid=e.lid, rid=e.rid,
+                  family=None, role="word", **base)]
+
+
+def assign_buckets(pieces):
+    """Words of a rule with several codes ("1|11|136") get the codes by word cost, in equal
+    shares from the likeliest (lowest cost) to the rarest, so that the connection matrix can
+    weigh rare words as the source's word costs do."""
+    groups = {}
+    for p in pieces:
+        if isinstance(p.code, str) and "|" in p.code:
+            groups.setdefault(p.code, []).append(p)
+    for rule, ps in groups.items():
+        codes = [int(c) for c in rule.split("|")]
+        costs = sorted(p.cost for p in ps)
+        cuts = [costs[len(costs) * (i + 1) // len(codes) - 1] for i in range(len(codes) - 1)]
+        for p in ps:
+            i = 0
+            while i < len(cuts) and p.cost > cuts[i]:
+                i += 1
+            p.code = codes[i]
+
+
+# Codes whose words only glue onto a stem (left edge) and stems that never end a word.
+def is_ending_family_code(code):
+    return (400 <= code <= 472 or 480 <= code <= 485 or 490 <= code <= 503 or
+            118 <= code <= 125)
