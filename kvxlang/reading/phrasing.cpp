@@ -175,12 +175,12 @@ void placeMinorBoundaries(UnitContext& unit) {
         if (q == nullptr || beginsWithJoinedMora(r) || isBoundary(q->boundaryState)) continue;
         const uint8_t rc = r->prosodicClass;
         const bool attachedR = rc == 9 || rc == 10 || rc == 12 || rc == 13;
-        if (q->accentAttributes[kA2] == 1) {
-            if (!attachedR) q->boundaryState = 7;
+        if (q->accentAttributes[kA2] == 1 && !attachedR) {
+            q->boundaryState = 7;
             continue;
         }
-        if (r->accentAttributes[kA1] == 1) {
-            if (q->prosodicClass != 11) q->boundaryState = 7;
+        if (r->accentAttributes[kA1] == 1 && q->prosodicClass != 11) {
+            q->boundaryState = 7;
             continue;
         }
         if (attachedR || q->prosodicClass == 11) continue;

@@ -55,23 +55,18 @@ def lookup(ranges, code):
 
 
 def conjugation_forms(root):
-    """Forms of ending and auxiliary codes from data/pos-codes.tsv when it lists them."""
+    """Attribute byte a of ending and auxiliary codes from the conjugation forms that the
+    dictionary builder found for them (data/generated/conjugation-forms.tsv)."""
     forms = {}
-    path = os.path.join(root, "data", "pos-codes.tsv")
+    path = os.path.join(root, "data", "generated", "conjugation-forms.tsv")
     if not os.path.exists(path):
         return forms
-    names = {"未然形": 1, "連用形": 2, "基本形": 3, "終止形": 3, "連体形": 4, "仮定形": 5,
-             "命令形": 6}
     with open(path, encoding="utf-8") as f:
         for line in f:
             cols = line.rstrip("\n").split("\t")
-            if len(cols) < 2 or not cols[0].isdigit():
+            if len(cols) < 4 or not cols[0].isdigit():
                 continue
-            code = int(cols[0])
-            for name, form in names.items():
-                if name in line:
-                    forms[code] = form
-                    break
+            forms[int(cols[0])] = int(cols[3])
     return forms
 
 
@@ -81,6 +76,7 @@ def conjugation_forms(root):
 # conjunctive particles, 43 final particles, 44 continuative forms, 45/55/56 attributive forms,
 # 46..49 other forms, 50 bare nominal, 51 adverb, 52 adnominal, 53 conjunction, 54 interjection.
 PREDICATES = (6, 7, 8)
+NEAREST = True
 
 
 def relation_value(t, k, m):
@@ -142,7 +138,8 @@ def write_pos(root, out):
         sub = lookup(SUBCLASS_RANGES, code)
         a = A_VALUES.get(code)
         if a is None:
-            a = forms.get(code, 0) if cls in (10, 13) else 0
+            # Codes 247..378 (the last auxiliaries, particles and the reserved block) carry none.
+            a = 0 if 247 <= code <= 378 else forms.get(code, 0)
         lines.append("    /* %3d */ {%d, %d, %d, 0},\n" % (code, cls, a, sub))
     lines.append("};\n\n}  // namespace kvxlang\n")
     with open(out, "w", encoding="utf-8") as f:
@@ -154,7 +151,10 @@ def write_relations(out):
     for t in range(1, 11):
         for k in range(1, 57):
             for m in range(1, 57):
-                table[relation_index(t, k, m)] = relation_value(t, k, m)
+                v = relation_value(t, k, m)
+                if NEAREST and v % 10:
+                    v = v - v % 10 + 1
+                table[relation_index(t, k, m)] = v
     lines = [HEADER,
              "// Relation values of chunk links: relation type * 10 + strength.\n",
              '#include "kvxlang/dict/prosody_tables.h"\n\nnamespace kvxlang {\n\n',
