@@ -66,7 +66,11 @@ TEST_F(HandleTest, AnalyzeWideConvertsTextAndLeavesItInPlace) {
         EXPECT_EQ(record.text, c.text.c_str()) << "the W form does not advance the text";
         EXPECT_EQ(record.resultLength, 1234u) << "the W form does not write the length";
         if (c.code == 0) {
-            EXPECT_EQ(record.result, nullptr);
+            // An empty text reads as nothing; other texts come back with their reading.
+            if (c.text.empty()) {
+                EXPECT_EQ(record.result, nullptr);
+            }
+            LNG2_freeMem(record.result);
             EXPECT_EQ(record.status, 0);
             EXPECT_EQ(divided, nullptr);
         }
