@@ -1,6 +1,7 @@
 #include "kvxlang/analysis/phrase_chunk_builder.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "kvxlang/dict/prosody_tables.h"
@@ -401,7 +402,9 @@ int32_t buildPhraseChunks(UnitContext& unit, NodePool& pool) {
     return buildPhraseChunks(unit, pool, libraryConnectionTables());
 }
 
-int32_t buildPhraseChunks(UnitContext& unit, NodePool& pool, const ConnectionTables& tables) {
+namespace {
+
+int32_t buildChunks(UnitContext& unit, NodePool& pool, const ConnectionTables& tables) {
     unit.firstChunk = unit.lastChunk = nullptr;
     std::vector<PhraseChunk*> chunks;
     WordNode* first = unit.firstNode;
@@ -450,6 +453,17 @@ int32_t buildPhraseChunks(UnitContext& unit, NodePool& pool, const ConnectionTab
     for (PhraseChunk* c : chunks) c->index = 0;  // the writer numbers the chunks it keeps
     linkChunkWords(unit);
     return static_cast<int32_t>(chunks.size() > 0x7FFF ? 0x7FFF : chunks.size());
+}
+
+}  // namespace
+
+int32_t buildPhraseChunks(UnitContext& unit, NodePool& pool, const ConnectionTables& tables) {
+    try {
+        return buildChunks(unit, pool, tables);
+    } catch (const std::bad_alloc&) {
+        unit.firstChunk = unit.lastChunk = nullptr;
+        return LNG2RET_NOMEM;
+    }
 }
 
 }  // namespace kvxlang

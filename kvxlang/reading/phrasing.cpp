@@ -1,5 +1,6 @@
 #include "kvxlang/reading/phrasing.h"
 
+#include <new>
 #include <vector>
 
 #include "kvxlang/reading/prosody_helpers.h"
@@ -69,7 +70,12 @@ void placeShortPauses(UnitContext& unit) {
 }
 
 void placeChunkPauses(UnitContext& unit) {
-    const std::vector<PhraseChunk*> chunks = chunkList(unit);
+    std::vector<PhraseChunk*> chunks;
+    try {
+        chunks = chunkList(unit);
+    } catch (const std::bad_alloc&) {
+        return;  // without memory for the list the unit keeps its other boundaries
+    }
     const size_t n = chunks.size();
     if (n < 2) return;
     const PhraseChunk* last = chunks[n - 1];
