@@ -490,6 +490,8 @@ def connection_attribute(c, forms=None):
         b = (9, 0, 0, 9, 0, 0)
     elif 90 <= c <= 117 or 32 <= c <= 42 or 57 <= c <= 68:
         d = 2 if c in (99, 100, 41, 42, 67, 68) else (3 if c in (116, 117) else 1)
+        if c in (103, 104, 111, 112):
+            d = 3  # terminal and attributive whole forms of 来る and する modify what follows
         b = (8, 1, 0, 8, d, 0)
     elif c in (126, 528, 43, 69):
         b = (9, 0, 0, 9, 0, 0)
