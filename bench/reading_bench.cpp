@@ -29,12 +29,12 @@ std::string toSjis(const std::string& utf8) {
     std::u16string w(static_cast<size_t>(wide), u'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
                         reinterpret_cast<LPWSTR>(&w[0]), wide);
-    const int n = WideCharToMultiByte(932, 0, reinterpret_cast<LPCWSTR>(w.data()), wide, nullptr,
-                                      0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(932, 0, reinterpret_cast<LPCWSTR>(w.data()), wide, nullptr, 0,
+                                      nullptr, nullptr);
     std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
     if (n > 0) {
-        WideCharToMultiByte(932, 0, reinterpret_cast<LPCWSTR>(w.data()), wide, &out[0], n,
-                            nullptr, nullptr);
+        WideCharToMultiByte(932, 0, reinterpret_cast<LPCWSTR>(w.data()), wide, &out[0], n, nullptr,
+                            nullptr);
     }
     return out;
 }
@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
         gDictionary = std::getenv("KVX_BENCH_DICT");
     }
     if (gDictionary.empty()) gDictionary = KVX_SOURCE_DIR "/build/data/system.dic";
-    const std::string corpus = KVX_SOURCE_DIR "/../shared/eval/rohan4600/Rohan4600_transcript_utf8.txt";
+    const std::string corpus =
+        KVX_SOURCE_DIR "/../shared/eval/rohan4600/Rohan4600_transcript_utf8.txt";
     if (!std::ifstream(gDictionary, std::ios::binary)) {
         std::printf("bench_reading: no dictionary at %s; give --dict=PATH or KVX_BENCH_DICT\n",
                     gDictionary.c_str());

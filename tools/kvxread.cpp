@@ -130,8 +130,8 @@ std::string defaultDictionary(const char* argv0) {
     return candidates.back();
 }
 
-bool setMode(LNG2_HANDLE handle, const std::string& spec) {
-    std::stringstream list(spec);
+bool setMode(LNG2_HANDLE handle, const std::string& settings) {
+    std::stringstream list(settings);
     std::string item;
     while (std::getline(list, item, ',')) {
         const size_t eq = item.find('=');

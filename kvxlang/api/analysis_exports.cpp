@@ -61,8 +61,7 @@ int32_t runUnitLoop(Lng2Handle& handle, Lng2AnalyzeRecord& record, int32_t divis
                 input.unit = &unit;
                 input.inputText = handle.scanner.current();
                 input.inputLength = extent.length;
-                const int32_t code =
-                    analyzeUnit(handle, settings, input, collector, result);
+                const int32_t code = analyzeUnit(handle, settings, input, collector, result);
                 if (code != 0) return code;
                 analysed = true;
             }

@@ -4,6 +4,7 @@
 
 namespace kvxlang {
 
+// clang-format off
 const RewritePair kKanaPairs[] = {
     {"\x82\xAF\x82\xF1\x82\xAB\x82\xE3\x82\xA4\x82\xB6\x82\xE5", "\x83\x50\x83\x93\x83\x4C\x83\x85\x81\x5B\x83\x57\x83\x87"},  // けんきゅうじょ → ケンキュージョ
     {"\x83\x94\x83\x40", "\x83\x6F"},  // ヴァ → バ
@@ -680,4 +681,5 @@ const RewritePair kSmallKanaPairs[] = {
 };
 const size_t kSmallKanaPairsCount = sizeof(kSmallKanaPairs) / sizeof(kSmallKanaPairs[0]);
 
+// clang-format on
 }  // namespace kvxlang
