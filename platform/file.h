@@ -29,6 +29,10 @@
 #define FILE_CURRENT 1u
 #define FILE_END 2u
 
+#ifndef ERROR_USER_MAPPED_FILE
+#define ERROR_USER_MAPPED_FILE 1224u
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -45,6 +49,10 @@ PLATFORM_API DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 // A negative target fails with ERROR_NEGATIVE_SEEK; without distanceHigh, a target beyond
 // 0xFFFFFFFE fails. Either way the pointer stays. Success sets the last error to 0.
 PLATFORM_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method);
+// Fails with ERROR_USER_MAPPED_FILE while a mapping of the file is open in this process, as
+// on Windows. Other processes cannot be stopped from cutting a file this process maps (a read
+// of the lost pages then ends the process), so files the engine maps are never rewritten in
+// place: their writers make a new file and rename it over the old one.
 PLATFORM_API BOOL SetEndOfFile(HANDLE file);
 PLATFORM_API BOOL FlushFileBuffers(HANDLE file);
 PLATFORM_API BOOL DeleteFileA(LPCSTR path);

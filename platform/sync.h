@@ -22,6 +22,8 @@
 //   taken; here a reader count held by a dead process would lock writers out for good.)
 // - A thread waiting for an object that another process holds looks again every few
 //   milliseconds; within one process, hand-over is immediate as before.
+// - As with mappings, named objects are not carried across fork(): a child process execs
+//   before it uses them.
 #pragma once
 #if !defined(_WIN32)
 #include "platform/types.h"

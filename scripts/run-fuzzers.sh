@@ -15,8 +15,15 @@ for target in "$build"/fuzz/*/fuzz_*; do
   seeds="fuzz/$(basename "$(dirname "$target")")/corpus"
   work="$build/corpus-$name"
   mkdir -p "$work"
+  # Per-target options: the analysis target needs texts long enough to make the unit scanner
+  # grow its window (2 KiB steps), which libFuzzer's default length control never reaches.
+  options=()
+  case "$name" in
+    fuzz_kvxlang_analyze) options=(-len_control=0 -max_len=8192) ;;
+  esac
   echo "-- $name (${seconds}s)"
-  "$target" -max_total_time="$seconds" -print_final_stats=0 "$work" $( [ -d "$seeds" ] && echo "$seeds" ) \
+  "$target" -max_total_time="$seconds" -print_final_stats=0 "${options[@]}" "$work" \
+    $( [ -d "$seeds" ] && echo "$seeds" ) \
     > "$build/$name.log" 2>&1 || { tail -n 60 "$build/$name.log"; exit 1; }
 done
 echo "fuzzers: clean"

@@ -7,14 +7,15 @@
 #include "kvxlang/api/divided_text.h"
 #include "kvxlang/api/export_guard.h"
 #include "kvxlang/api/process_heap.h"
+#include "kvxlang/api/wide_path.h"
 #include "kvxlang/api/wide_text.h"
 
 using namespace kvxlang;
 
 namespace {
 
-// The 16 paths of a set, converted. Slot numbers pass through unchanged; null and empty
-// members stay null.
+// The 16 paths of a set, converted exactly. Slot numbers pass through unchanged; null and
+// empty members stay null.
 struct ConvertedSet {
     std::string paths[1 + LNG2_USERDIC_MAX];
     Lng2DictionarySet set{};
@@ -25,11 +26,12 @@ bool convertMember(const LNG2_WCHAR* member, std::string* storage, const char** 
         *out = reinterpret_cast<const char*>(member);
         return true;
     }
-    if (!toShiftJis(member, storage)) return false;
+    if (!toShiftJisPath(member, storage)) return false;
     *out = storage->empty() ? nullptr : storage->c_str();
     return true;
 }
 
+// False when a path has no exact Shift_JIS form (the caller's parameter is refused).
 bool convertSet(const Lng2DictionarySetW& wide, ConvertedSet* converted) {
     if (isSlotNumber(wide.systemPath)) {
         converted->set.systemPath = nullptr;  // no meaning for the system dictionary
@@ -107,7 +109,7 @@ LNG2_API int32_t LNG2_createW(LNG2_HANDLE* handle, Lng2DictionarySetW* set, int3
     *handle = nullptr;
     return guardedCall([&] {
         ConvertedSet converted;
-        if (!convertSet(*set, &converted)) return LNG2RET_NOMEM;
+        if (!convertSet(*set, &converted)) return LNG2RET_INVALPARAM;
         const int32_t code = LNG2_createA(handle, &converted.set, nested);
         set->failed = converted.set.failed;
         return code;
@@ -119,7 +121,7 @@ LNG2_API int32_t LNG2_changeUserDicW(LNG2_HANDLE handle, Lng2DictionarySetW* set
     if (set == nullptr) return LNG2RET_INVALPARAM;
     return guardedCall([&] {
         ConvertedSet converted;
-        if (!convertSet(*set, &converted)) return LNG2RET_NOMEM;
+        if (!convertSet(*set, &converted)) return LNG2RET_INVALPARAM;
         const int32_t code = LNG2_changeUserDicA(handle, &converted.set);
         set->failed = converted.set.failed;
         return code;

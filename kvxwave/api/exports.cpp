@@ -38,20 +38,6 @@ int32_t guarded(F&& operation) {
     }
 }
 
-// UTF-16 text to code page 932; false when the conversion fails.
-bool toCodePage932(const SYT2_WCHAR* text, std::string* out) {
-    const int bytes = WideCharToMultiByte(kCodePage932, 0, reinterpret_cast<LPCWSTR>(text), -1,
-                                          nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return false;
-    out->assign(static_cast<size_t>(bytes), '\0');
-    if (WideCharToMultiByte(kCodePage932, 0, reinterpret_cast<LPCWSTR>(text), -1, &(*out)[0], bytes,
-                            nullptr, nullptr) != bytes) {
-        return false;
-    }
-    out->resize(static_cast<size_t>(bytes) - 1);  // the terminator
-    return true;
-}
-
 // UTF-16 text that is to be spoken, to code page 932. A character without a Shift_JIS form
 // (a surrogate pair, a lone surrogate) becomes the full-width space, read as a plain separator
 // without a pause; "?" would be read as a question mark, which ends a sentence.
@@ -80,6 +66,24 @@ std::string toSpokenCodePage932(const SYT2_WCHAR* text) {
         i += static_cast<size_t>(count);
     }
     return out;
+}
+
+// A UTF-16 path to code page 932; false when some character has no exact Shift_JIS form
+// (a substitute would name another file) or the conversion fails.
+bool pathToCodePage932(const SYT2_WCHAR* path, std::string* out) {
+    const auto* wide = reinterpret_cast<LPCWSTR>(path);
+    BOOL usedDefault = FALSE;
+    const int bytes = WideCharToMultiByte(kCodePage932, WC_NO_BEST_FIT_CHARS, wide, -1, nullptr, 0,
+                                          nullptr, &usedDefault);
+    if (bytes <= 0 || usedDefault) return false;
+    out->assign(static_cast<size_t>(bytes), '\0');
+    if (WideCharToMultiByte(kCodePage932, WC_NO_BEST_FIT_CHARS, wide, -1, &(*out)[0], bytes,
+                            nullptr, &usedDefault) != bytes ||
+        usedDefault) {
+        return false;
+    }
+    out->resize(static_cast<size_t>(bytes) - 1);  // the terminator
+    return true;
 }
 
 }  // namespace
@@ -116,7 +120,7 @@ SYT2_API int32_t SYT2_CALL SYT2_createW(SYT2_HANDLE* handle, const SYT2_WCHAR* p
     if (path == nullptr || path[0] == 0) return SYT2RET_INVALPARAM;
     std::string narrow;
     try {
-        if (!toCodePage932(path, &narrow)) return SYT2RET_INVALPARAM;
+        if (!pathToCodePage932(path, &narrow)) return SYT2RET_INVALPARAM;
     } catch (...) {
         return SYT2RET_INVALPARAM;
     }

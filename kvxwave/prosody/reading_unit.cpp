@@ -64,7 +64,7 @@ bool readUnit(const uint8_t* text, size_t remaining, CutMode mode, ReadingUnit* 
                 break;
             }
             unit->symbols.push_back(kNoSymbol);
-            pos += 1;
+            pos += d.bytes;
             continue;
         }
         if (mode == CutMode::kSynthesis && d.symbol == sym::kSharp) {
@@ -157,7 +157,7 @@ size_t findUnitEnd(const uint8_t* text, size_t length) {
         const DecodedSymbol d = decodeSymbol(text + pos, length - pos);
         if (!d.valid) {
             if (length - pos < 2) return 0;
-            pos += 1;
+            pos += d.bytes;
             continue;
         }
         pos += d.bytes;

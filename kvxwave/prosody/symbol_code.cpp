@@ -83,8 +83,13 @@ DecodedSymbol decodeSymbol(const uint8_t* text, size_t remaining) {
         }
         return {static_cast<uint16_t>(kHalfKanaJis[b - 0xA1] + kEuc), 1, true};
     }
-    if (isLeadByte(b) && remaining >= 2 && isTrailByte(text[1])) {
-        return {static_cast<uint16_t>(shiftJisToJis(b, text[1]) + kEuc), 2, true};
+    if (isLeadByte(b) && remaining >= 2) {
+        // A lead byte takes the next byte with it whatever that byte is, as kvxphon reads the
+        // string: "\x82," is one unknown character, not an unknown byte and a comma.
+        if (isTrailByte(text[1])) {
+            return {static_cast<uint16_t>(shiftJisToJis(b, text[1]) + kEuc), 2, true};
+        }
+        return {kNoSymbol, 2, false};
     }
     return {kNoSymbol, 1, false};
 }

@@ -41,7 +41,9 @@ struct DecodedSymbol {
 };
 
 // Decodes the character at text[0..remaining). A byte that starts no character gives
-// {kNoSymbol, 1, false}; the caller decides whether to step over it.
+// {kNoSymbol, 1, false}, and a lead byte whose second byte is no trail byte gives
+// {kNoSymbol, 2, false}: the pair is one unknown character. The caller decides whether to
+// step over the bytes.
 DecodedSymbol decodeSymbol(const uint8_t* text, size_t remaining);
 
 inline bool isFullWidthDigit(uint16_t s) {

@@ -14,6 +14,16 @@ namespace {
 // file from taking the process's memory.
 constexpr uint32_t kMaxWorkBufferBytes = 64u << 20;
 
+// The format messages of a file that cannot be used. The fuzz build, which opens millions of
+// broken files, leaves them out.
+void reportFormatProblem(const char* message) {
+#if defined(KVXWAVE_QUIET_FORMAT_MESSAGES)
+    (void)message;
+#else
+    std::fputs(message, stderr);
+#endif
+}
+
 }  // namespace
 
 bool WaveDictionary::open(const char* path) {
@@ -26,7 +36,7 @@ bool WaveDictionary::open(const char* path) {
     }
     const LayoutCheck check = layout_.parse(share_.view, share_.bytes);
     if (check != LayoutCheck::kPassed) {
-        std::fputs(layoutCheckMessage(check), stderr);
+        reportFormatProblem(layoutCheckMessage(check));
         close();
         return false;
     }
@@ -40,7 +50,7 @@ bool WaveDictionary::open(const char* path) {
                 HeapAlloc(GetProcessHeap(), 0, size_t{workSamples_} * sizeof(int16_t)));
         }
         if (work_ == nullptr) {
-            std::fputs("wavedic decomp work alloc failed.\n", stderr);
+            reportFormatProblem("wavedic decomp work alloc failed.\n");
             close();
             return false;
         }

@@ -429,8 +429,13 @@ extern "C" BOOL SetEndOfFile(HANDLE handle) {
     }
     std::lock_guard<std::mutex> guard(file->pointerLock());
     off_t current = ::lseek(file->fd(), 0, SEEK_CUR);
-    if (current < 0 || ::ftruncate(file->fd(), current) != 0) {
+    if (current < 0) {
         failWithErrno(errno);
+        return FALSE;
+    }
+    DWORD error = setLengthUnlessMapped(file->fd(), static_cast<uint64_t>(current));
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
         return FALSE;
     }
     return TRUE;

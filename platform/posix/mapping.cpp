@@ -56,6 +56,18 @@ class Fd {
     int fd_;
 };
 
+// The files this process has mappings of, by identity, with the number of live mappings.
+// Changing a file's length and mapping it are ordered by the lock.
+struct MappedFiles {
+    std::mutex lock;
+    std::map<std::pair<dev_t, ino_t>, size_t> live;
+};
+
+MappedFiles& mappedFiles() {
+    static MappedFiles* files = new MappedFiles;  // outlives every static destructor
+    return *files;
+}
+
 class Mapping final : public KernelObject {
   public:
     // A mapping of a file or an unnamed section: owns the descriptor.
@@ -70,8 +82,19 @@ class Mapping final : public KernelObject {
           section_(std::move(section)) {}
     ~Mapping() override {
         InternalSection inLayer;  // detaching takes the section's guard lock
+        if (mapsFile_) {
+            MappedFiles& files = mappedFiles();
+            std::lock_guard<std::mutex> guard(files.lock);
+            auto it = files.live.find(file_);
+            if (it != files.live.end() && --it->second == 0) files.live.erase(it);
+        }
         if (!section_) close(fd_);
         section_.reset();
+    }
+    // Under the mapped files' lock: counts this mapping as one of the file `identity`.
+    void noteMappedFile(std::pair<dev_t, ino_t> identity) {
+        file_ = identity;
+        mapsFile_ = true;
     }
     int fd() const { return fd_; }
     uint64_t dataOffset() const { return dataOffset_; }
@@ -84,6 +107,8 @@ class Mapping final : public KernelObject {
     uint64_t size_;
     DWORD protect_;
     std::unique_ptr<SharedFile> section_;
+    bool mapsFile_ = false;
+    std::pair<dev_t, ino_t> file_{};
 };
 
 // Attaches to the named section, creating it with `size` bytes when size is not 0 and the
@@ -173,6 +198,8 @@ DWORD mapFile(HANDLE file, DWORD protect, uint64_t size, std::shared_ptr<Mapping
     if (mode == O_WRONLY || (protect == PAGE_READWRITE && mode != O_RDWR)) {
         return ERROR_ACCESS_DENIED;
     }
+    MappedFiles& files = mappedFiles();
+    std::lock_guard<std::mutex> guard(files.lock);
     struct stat info;
     if (fstat(fd.get(), &info) != 0) return errorFromErrno(errno);
     const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
@@ -186,11 +213,19 @@ DWORD mapFile(HANDLE file, DWORD protect, uint64_t size, std::shared_ptr<Mapping
             return ERROR_DISK_FULL;
         }
     }
+    const std::pair<dev_t, ino_t> identity(info.st_dev, info.st_ino);
     try {
-        *made = std::make_shared<Mapping>(fd.get(), size, protect);
+        ++files.live[identity];
     } catch (const std::bad_alloc&) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
+    try {
+        *made = std::make_shared<Mapping>(fd.get(), size, protect);
+    } catch (const std::bad_alloc&) {
+        if (--files.live[identity] == 0) files.live.erase(identity);
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    (*made)->noteMappedFile(identity);
     fd.release();
     return ERROR_SUCCESS;
 }
@@ -235,6 +270,21 @@ std::shared_ptr<Mapping> findName(NameTable& table, const std::string& name) {
 }
 
 }  // namespace
+
+DWORD setLengthUnlessMapped(int fd, uint64_t length) {
+    InternalSection inLayer;
+    struct stat info;
+    if (fstat(fd, &info) != 0) return errorFromErrno(errno);
+    MappedFiles& files = mappedFiles();
+    std::lock_guard<std::mutex> guard(files.lock);
+    if (files.live.count(std::make_pair(info.st_dev, info.st_ino)) != 0) {
+        return ERROR_USER_MAPPED_FILE;
+    }
+    if (length > static_cast<uint64_t>(INT64_MAX)) return ERROR_INVALID_PARAMETER;
+    if (ftruncate(fd, static_cast<off_t>(length)) != 0) return errorFromErrno(errno);
+    return ERROR_SUCCESS;
+}
+
 }  // namespace kvx::platform
 
 using kvx::platform::Mapping;

@@ -1,5 +1,9 @@
 // The UTF-16 forms: conversion of paths, text, results and divided-text lists.
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "kvxlang/api/handle.h"
@@ -43,6 +47,42 @@ TEST(Wide, CreateConvertsPathsAndCopiesFailuresBack) {
     Lng2DictionarySetW empty{};
     EXPECT_EQ(LNG2_createW(&handle, &empty, 0), LNG2RET_OPENFILE);
     EXPECT_EQ(handle, nullptr);
+}
+
+// A path is converted exactly or refused: a character without a Shift_JIS form must not turn
+// into "?" (or a look-alike) and open another file.
+TEST(Wide, PathsWithoutAnExactShiftJisFormAreRefused) {
+    lngtest::BasicSystemDictionary system;
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("kvx-wide-paths-" + std::to_string(getpid()));
+    std::filesystem::create_directories(directory);
+    std::ofstream(directory / "?.dic") << "dictionary";  // what a substituted name would open
+    std::ofstream(directory / "e.dic") << "dictionary";  // and a best-fit one
+    const std::u16string systemPath = utf16(system.path());
+    const std::u16string kPaths[] = {
+        utf16(directory.string()) + u"/\u00e9.dic",      // é: best fit would give "e", default "?"
+        utf16(directory.string()) + u"/\U0001F600.dic",  // a character outside the BMP
+        utf16(directory.string()) + u"/\xD83D.dic",      // a lone high surrogate
+    };
+    for (const std::u16string& path : kPaths) {
+        Lng2DictionarySetW set{};
+        set.systemPath = path.c_str();
+        LNG2_HANDLE handle = nullptr;
+        EXPECT_EQ(LNG2_createW(&handle, &set, 0), LNG2RET_INVALPARAM);
+        EXPECT_EQ(handle, nullptr);
+
+        set.systemPath = systemPath.c_str();
+        set.userPath[0] = path.c_str();
+        EXPECT_EQ(LNG2_createW(&handle, &set, 0), LNG2RET_INVALPARAM);
+        set.userPath[0] = nullptr;
+        ASSERT_EQ(LNG2_createW(&handle, &set, 0), 0);
+        Lng2DictionarySetW change{};
+        change.userPath[0] = path.c_str();
+        EXPECT_EQ(LNG2_changeUserDicW(handle, &change), LNG2RET_INVALPARAM);
+        EXPECT_EQ(handle->userDictionaries.size(), 0u);
+        LNG2_destroy(handle);
+    }
+    std::filesystem::remove_all(directory);
 }
 
 TEST_F(HandleTest, AnalyzeWideConvertsTextAndLeavesItInPlace) {

@@ -60,6 +60,8 @@ TEST(SymbolCode, DecodesToEucCodes) {
         {"lone voicing mark", "\xDE", 0, 1, false},
         {"0xA0", "\xA0", 0, 1, false},
         {"lead byte at the end", "\x81", 0, 1, false},
+        {"lead byte takes any second byte", "\x82,", 0, 2, false},
+        {"lead byte takes a control byte", "\x88\x01", 0, 2, false},
         {"control byte", "\x01", 0, 1, false},
     };
     for (const Case& c : kCases) {
@@ -91,6 +93,10 @@ TEST(ReadingUnit, CutsAtUnitEndsFixedSoundsAndTheLimit) {
          {sjis("ア。＄Ｗ＄Ｓ"), sjis("イ＄Ｗ，")},
          {-1, -1}},
         {"ascii unit end", "a.b", {sjis("ａ．"), sjis("ｂ，")}, {-1, -1}},
+        {"stray lead byte takes its second byte",
+         "\x82," + sjis("ア。"),
+         {"\x82," + sjis("ア。")},
+         {-1}},
         {"fixed sound alone", sjis("＃１２"), {sjis("＃１２")}, {12}},
         {"fixed sound after text", sjis("ア＃１"), {sjis("ア，"), sjis("＃１")}, {-1, 1}},
         {"fixed sound then text", sjis("＃０７ア。"), {sjis("＃０７"), sjis("ア。")}, {7, -1}},

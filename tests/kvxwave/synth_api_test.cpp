@@ -60,6 +60,11 @@ TEST(SynthCreate, RefusesBadArgumentsAndFiles) {
     EXPECT_EQ(SYT2_createW(nullptr, u"x"), SYT2RET_INVALHANDLE);
     EXPECT_EQ(SYT2_createW(&handle, nullptr), SYT2RET_INVALPARAM);
     EXPECT_EQ(SYT2_createW(&handle, u""), SYT2RET_INVALPARAM);
+    // A path without an exact Shift_JIS form is refused rather than turned into another name
+    // ("?" or a look-alike) that might exist.
+    for (const char16_t* path : {u"/tmp/\u00e9.dic", u"/tmp/\U0001F600.dic", u"/tmp/\xD83D"}) {
+        EXPECT_EQ(SYT2_createW(&handle, path), SYT2RET_INVALPARAM);
+    }
     EXPECT_EQ(SYT2_destroy(nullptr), SYT2RET_INVALHANDLE);
 }
 
@@ -401,6 +406,10 @@ TEST(SynthParagraph, FindsTheFirstUnitEnd) {
         {"ascii period", "ab.c", 4, 3},
         {"half-width kuten", "\xB1\xA1", 2, 2},
         {"invalid byte stepped over", "\x80" + sjis("ア。"), 5, 5},
+        // A lead byte and any second byte are one character, as kvxphon reads them: the ","
+        // inside "\x82," ends nothing.
+        {"stray lead byte takes the comma", "\x82," + sjis("ア"), 4, 0},
+        {"stray lead byte, then an end", "\x82," + sjis("ア。"), 6, 6},
         {"lone trailing byte", "\x80", 1, 0},
         {"none at all", "", 0, 0},
     };

@@ -2,15 +2,66 @@
 // reader would misread.
 #include "tools/wavedic/wavedic_writer.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/win32.h"
 #include "tools/wavedic/synthetic_voice.h"
 
 namespace kvx::tools::wavedic {
 namespace {
+
+int entriesIn(const std::string& directory) {
+    int count = 0;
+    if (DIR* dir = opendir(directory.c_str())) {
+        while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+        closedir(dir);
+    }
+    return count;
+}
+
+// Rebuilding a dictionary that an engine has mapped leaves the engine's view intact: the new
+// file takes the old one's place instead of overwriting it. A failed write leaves nothing.
+TEST(WaveDictionaryWriter, ReplacesTheFileInsteadOfRewritingIt) {
+    char pattern[] = "/tmp/kvx-wavedic-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string directory = pattern;
+    const std::string path = directory + "/voice.dic";
+    std::string error;
+    WaveVoice voice = makeSyntheticVoice(SyntheticVoiceOptions{});
+    ASSERT_TRUE(writeWaveDictionary(voice, path, &error)) << error;
+
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_READONLY, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const DWORD oldSize = GetFileSize(file, nullptr);
+    HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr);
+    const auto* view = static_cast<const uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    const std::vector<uint8_t> before(view, view + oldSize);
+
+    SyntheticVoiceOptions other;
+    other.sampleRate = 8000;
+    other.sampleCoding = 1;
+    ASSERT_TRUE(writeWaveDictionary(makeSyntheticVoice(other), path, &error)) << error;
+    EXPECT_EQ(std::vector<uint8_t>(view, view + oldSize), before) << "the old view is intact";
+    EXPECT_EQ(entriesIn(directory), 1) << "no temporary file is left";
+
+    EXPECT_FALSE(writeWaveDictionary(voice, directory + "/missing/voice.dic", &error));
+    EXPECT_NE(error.find("temporary"), std::string::npos) << error;
+    EXPECT_EQ(entriesIn(directory), 1);
+
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    CloseHandle(file);
+    unlink(path.c_str());
+    rmdir(directory.c_str());
+}
 
 TEST(WaveDictionaryWriter, RefusesWhatTheFormatCannotHold) {
     using Edit = void (*)(WaveVoice*);

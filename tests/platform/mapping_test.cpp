@@ -152,6 +152,34 @@ TEST(Mapping, RefusesWhatWindowsRefuses) {
     unlink(small.c_str());
 }
 
+// Cutting a mapped file would take pages from under the views (a read of them kills the
+// process): refused while a mapping of the file is open, through any handle of the file.
+TEST(Mapping, MappedFileCannotBeCut) {
+    const std::string path = tempPath("cut");
+    writeFile(path, "system dictionary pages");
+    HANDLE reader = openForReading(path);
+    HANDLE writer = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    HANDLE mapping = CreateFileMappingA(reader, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr);
+    const char* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    CloseHandle(mapping);  // the view keeps the mapping open
+    EXPECT_EQ(SetFilePointer(writer, 6, nullptr, FILE_BEGIN), 6u);
+    SetLastError(0);
+    EXPECT_FALSE(SetEndOfFile(writer));
+    EXPECT_EQ(GetLastError(), ERROR_USER_MAPPED_FILE);
+    EXPECT_EQ(GetFileSize(writer, nullptr), 23u);
+    EXPECT_EQ(std::string(view + 18, 5), "pages");
+    EXPECT_TRUE(UnmapViewOfFile(view));
+    EXPECT_TRUE(SetEndOfFile(writer)) << "no mapping left";
+    EXPECT_EQ(GetFileSize(writer, nullptr), 6u);
+    CloseHandle(writer);
+    CloseHandle(reader);
+    unlink(path.c_str());
+}
+
 TEST(Mapping, NamedSectionIsSharedAndGoesWithItsLastHolder) {
     // Names are opaque: slashes, backslashes and ".." never reach the file system as a path.
     const char* kNames[] = {"plain", "C:\\dict\\user.dic", "../../etc/passwd", "a/b/../c"};

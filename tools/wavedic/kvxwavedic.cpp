@@ -7,6 +7,9 @@
 //       Writes a tiny synthetic voice (pulses, noise and a click with their pitch marks).
 //   kvxwavedic speaking-test OUT [--coding 0|1|3] [--rate HZ] [--variant 0..5]
 //       Writes a small voice that can speak: a synthetic recording of every phoneme pair.
+//
+// Output goes to a temporary file that is renamed over OUT: an engine that has the old file
+// mapped keeps reading it, and a failed run leaves the old file as it was.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +31,9 @@ int usage() {
         "usage: kvxwavedic info FILE\n"
         "       kvxwavedic synth-test OUT [--coding 0|1|3] [--rate HZ] [--flag 1|2] "
         "[--variant 0..5]\n"
-        "       kvxwavedic speaking-test OUT [--coding 0|1|3] [--rate HZ] [--variant 0..5]\n",
+        "       kvxwavedic speaking-test OUT [--coding 0|1|3] [--rate HZ] [--variant 0..5]\n"
+        "OUT is replaced through a temporary file and a rename, never rewritten in place,\n"
+        "so engines that have the old file open keep using it.\n",
         stderr);
     return 2;
 }

@@ -1,8 +1,7 @@
 #include "tools/wavedic/wavedic_writer.h"
 
-#include <fstream>
-
 #include "kvxwave/wavedic/wave_dictionary_format.h"
+#include "tools/common/replace_file.h"
 
 namespace kvx::tools::wavedic {
 namespace fmt = kvx::wave::wavedic;
@@ -222,12 +221,9 @@ bool buildWaveDictionary(const WaveVoice& voice, std::vector<uint8_t>* image, st
 bool writeWaveDictionary(const WaveVoice& voice, const std::string& path, std::string* error) {
     std::vector<uint8_t> image;
     if (!buildWaveDictionary(voice, &image, error)) return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return fail(error, "cannot create " + path);
-    file.write(reinterpret_cast<const char*>(image.data()),
-               static_cast<std::streamsize>(image.size()));
-    file.close();
-    if (!file) return fail(error, "cannot write " + path);
+    // Never rewritten in place: an engine may have the old file mapped.
+    std::string message;
+    if (!replaceFile(path, image.data(), image.size(), &message)) return fail(error, message);
     return true;
 }
 

@@ -65,7 +65,8 @@ struct WaveVoice {
 // the format.
 bool buildWaveDictionary(const WaveVoice& voice, std::vector<uint8_t>* image, std::string* error);
 
-// Builds and writes the file.
+// Builds the file and puts it in place of any file at `path` (through a temporary file and
+// a rename, so that an engine mapping the old file keeps it).
 bool writeWaveDictionary(const WaveVoice& voice, const std::string& path, std::string* error);
 
 // G.711 mu-law compression of a 16-bit sample (the inverse of the reader's expansion).
