@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Builds the engine and its default system dictionary (build/data/system.dic, from NAIST-JDIC)
-# and runs the most complete path that works today:
-#  1. kvxlang writes phonetic symbol strings from sample word lists (kvxdemo);
-#  2. kvxapi speaks a phonetic string of fixed sounds (a chime, a tone, a DTMF key) through
-#     kvxwave into out/kvxsay.wav, from a small synthetic voice made by kvxwavedic.
+# Builds the engine, the default dictionary and voice (cached under build/data/), and speaks a
+# Japanese sentence into out/kvxsay.wav through kvxapi:
+#   ./run.sh ["今日はいい天気ですね。"]
+# Before the speech, kvxdemo shows kvxlang writing phonetic symbol strings from sample words.
 set -euo pipefail
 cd "$(dirname "$0")"
+sentence=${1:-今日はいい天気ですね。}
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C build kvxdemo kvxsay kvxwavedic kvxread >/dev/null
-data/build-system-dic.sh build
-build/tools/kvxread 今日はいい天気ですね
+ninja -C build kvxdemo kvxsay kvxwavedic kvxvoice kvxread kvxdic kvxjdicdump >/dev/null
 build/tools/kvxdemo
+
+# The default voice (from the HTS voice Mei, CC BY 3.0) and the system dictionary.
+data/build-voice.sh
+data/build-system-dic.sh build
+build/tools/kvxread "$sentence"
+
 mkdir -p out
-build/tools/wavedic/kvxwavedic synth-test out/demo-voice.dic >/dev/null
-build/tools/kvxsay --voice out/demo-voice.dic --out out/kvxsay.wav --phonetic "＃６４，＃１，＃５９．"
+if [ -f build/data/system.dic ]; then
+  build/tools/kvxsay --out out/kvxsay.wav "$sentence"
+else
+  echo "no system dictionary in build/data yet: speaking fixed sounds instead of the sentence"
+  build/tools/kvxsay --out out/kvxsay.wav --phonetic "＃６４，＃１，＃５９．"
+fi
+echo "speech: $(pwd)/out/kvxsay.wav"

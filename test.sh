@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: a release build, an address+undefined sanitizer build,
-# a thread sanitizer build of the threaded tests, the export checks of the Linux and Windows
-# libraries, a short run of every fuzz target, and the default system dictionary with the
-# reading regression guard over ROHAN4600 and the accent guard over the JSUT development set
-# (both skipped when ../shared/eval is absent).
+# Builds everything and runs every test: a release build, the default voice, an
+# address+undefined sanitizer build, a thread sanitizer build of the threaded tests, the export
+# checks of the Linux and Windows libraries, a short run of every fuzz target, and the default
+# system dictionary with the reading regression guard over ROHAN4600 and the accent guard over
+# the JSUT development set (both skipped when ../shared/eval is absent).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -18,6 +18,10 @@ for lib in kvxphon kvxlang kvxwave kvxapi; do
     scripts/check-exports.sh "build/$lib/lib$lib.so" "$lib/exports.txt"
   fi
 done
+
+echo "== default voice (built from the HTS voice, cached in build/data/)"
+data/build-voice.sh
+build/tools/wavedic/kvxwavedic info build/data/voice.wdc >/dev/null
 
 echo "== address+undefined sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

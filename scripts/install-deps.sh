@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   sox
-  python3 open-jtalk-mecab-naist-jdic
+  open-jtalk open-jtalk-mecab-naist-jdic libhtsengine-dev espeak-ng libespeak-ng-dev
+  python3 python3-numpy
 )
 
 missing=()

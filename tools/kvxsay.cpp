@@ -1,7 +1,9 @@
 // kvxsay: speaks through the host interface into a WAV file.
 //
-//   kvxsay --voice VOICE.dic [--dict SYSTEM.dic] [--out OUT.wav] (--phonetic STRING | TEXT)
+//   kvxsay [--voice VOICE.wdc] [--dict SYSTEM.dic] [--out OUT.wav] (--phonetic STRING | TEXT)
 //
+// The voice and the dictionary default to the ones the build makes: data/voice.wdc and
+// data/system.dic beside the directory kvxsay lives in (build/data/ for build/tools/kvxsay).
 // Text (UTF-8 on the command line) is converted to a phonetic symbol string by the linguistic
 // component, which needs --dict; a phonetic symbol string given with --phonetic goes straight
 // to the waveform component. The audio is written in the voice's own format (16-bit PCM or
@@ -61,9 +63,25 @@ bool writeWav(const char* path, const WAVEFORMATEX& format, const std::string& d
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: kvxsay --voice VOICE.dic [--dict SYSTEM.dic] [--out OUT.wav] "
+                 "usage: kvxsay [--voice VOICE.wdc] [--dict SYSTEM.dic] [--out OUT.wav] "
                  "(--phonetic STRING | TEXT)\n");
     return 2;
+}
+
+// The build's data directory as seen from this program: ../data/ beside the directory the
+// program was started from, or build/data/ when it was found on the PATH.
+std::string defaultDataPath(const char* argv0, const char* name) {
+    const std::string self = argv0 ? argv0 : "";
+    const size_t slash = self.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "build/tools" : self.substr(0, slash);
+    return dir + "/../data/" + name;
+}
+
+bool exists(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
 }
 
 int fail(const char* what, uint32_t code) {
@@ -88,10 +106,28 @@ int main(int argc, char** argv) {
         else if (!arg.empty() && arg[0] != '-' && text.empty()) text = arg;
         else return usage();
     }
-    if (!voice || phonetic.empty() == text.empty()) return usage();
+    if (phonetic.empty() == text.empty()) return usage();
+    const std::string defaultVoice = defaultDataPath(argv[0], "voice.wdc");
+    const std::string defaultDict = defaultDataPath(argv[0], "system.dic");
+    if (!voice) {
+        if (!exists(defaultVoice)) {
+            std::fprintf(stderr,
+                         "kvxsay: no voice: %s is missing (data/build-voice.sh builds it) and "
+                         "no --voice was given\n",
+                         defaultVoice.c_str());
+            return 2;
+        }
+        voice = defaultVoice.c_str();
+    }
     if (!text.empty() && !dict) {
-        std::fprintf(stderr, "kvxsay: reading text needs a system dictionary (--dict)\n");
-        return 2;
+        if (!exists(defaultDict)) {
+            std::fprintf(stderr,
+                         "kvxsay: reading text needs a system dictionary: %s is missing and no "
+                         "--dict was given\n",
+                         defaultDict.c_str());
+            return 2;
+        }
+        dict = defaultDict.c_str();
     }
 
     KVX_CREATEPARAMA param{};

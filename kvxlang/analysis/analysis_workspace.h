@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "kvxlang/analysis/lattice.h"
@@ -18,13 +17,13 @@ class AnalysisWorkspace {
   public:
     NodePool pool;
 
-    // The reader over the system dictionary at `path`; null when the file is no dictionary.
-    // The image is loaded on first use and kept for the handle's life.
-    SystemDictionary* systemDictionary(const std::string& path);
+    // Takes the handle's reader over its mapped system dictionary (not owned) and prepares
+    // its fixed expressions for the lattice; the conversion is kept while the reader stays.
+    SystemDictionary* useReader(SystemDictionary* reader);
     // Attaches a reader over an image that the caller keeps alive (tests, tools); it is used
     // whatever the handle's dictionary path.
     bool attach(const uint8_t* image, size_t size);
-    SystemDictionary* attachedDictionary() { return attachedByCaller_ ? reader_.get() : nullptr; }
+    SystemDictionary* attachedDictionary() { return attachedByCaller_ ? owned_.get() : nullptr; }
 
     // Sees each unit's best path when set.
     PathObserver* observer = nullptr;
@@ -32,15 +31,11 @@ class AnalysisWorkspace {
     const std::vector<FixedExpression>& fixedExpressions() const { return fixed_; }
 
   private:
-    void convertFixedExpressions();
-
-    bool attachReader(const uint8_t* image, size_t size);
+    void convertFixedExpressions(const SystemDictionary& reader);
 
     bool attachedByCaller_ = false;
-    std::string loadedPath_;
-    bool loadFailed_ = false;
-    std::vector<uint8_t> image_;
-    std::unique_ptr<SystemDictionary> reader_;
+    std::unique_ptr<SystemDictionary> owned_;  // a reader attached by the caller
+    const SystemDictionary* converted_ = nullptr;  // whose fixed expressions fixed_ holds
     std::vector<FixedExpression> fixed_;
 };
 

@@ -74,8 +74,8 @@ int32_t analyzeUnit(Lng2Handle& handle, const UnitAnalysisSettings& settings,
     AnalysisWorkspace& ws = handle.analysis;
     if (!ws.pool.reset()) return LNG2RET_NOMEM;
     SystemDictionary* dictionary = ws.attachedDictionary();
-    if (dictionary == nullptr && handle.systemDictionaryLoaded && handle.systemDictionaryFile) {
-        dictionary = ws.systemDictionary(handle.systemDictionaryFile->fullPath());
+    if (dictionary == nullptr && handle.systemDictionaryLoaded) {
+        dictionary = ws.useReader(&handle.systemDictionary);
     }
 
     const std::string& text = input.unit->text;

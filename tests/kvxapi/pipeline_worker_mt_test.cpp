@@ -13,6 +13,7 @@
 #include "kvxapi/framework/last_error.h"
 #include "tests/kvxapi/fake_libraries.h"
 #include "tests/kvxapi/pipeline_support.h"
+#include "tests/kvxapi/test_dictionaries.h"
 
 namespace kvx::api::testing {
 namespace {
@@ -294,7 +295,7 @@ TEST_F(Pipeline, TextSplitInsideAWordIsAnalysedWhole) {
 TEST_F(Pipeline, LinkedLibrariesFinishTextItemsInOrder) {
     KVX_CREATEPARAMA param = {};
     param.components = KVXCOMP_ALL;
-    param.systemDictionary = dictionary_.path();
+    param.systemDictionary = basicSystemDictionary();
     param.waveDictionary = voice_.path();
     param.notifyMode = KVXMODE_CALLBACK;
     param.notifyTarget.callback = &hearNotification;
