@@ -2,8 +2,8 @@
 # Builds everything and runs every test: a release build, the default voice, an
 # address+undefined sanitizer build, a thread sanitizer build of the threaded tests, the export
 # checks of the Linux and Windows libraries, a short run of every fuzz target, and the default
-# system dictionary with the reading regression guard over ROHAN4600 (skipped when
-# ../shared/eval is absent).
+# system dictionary with the reading regression guard over ROHAN4600 and the accent guard over
+# the JSUT development set (both skipped when ../shared/eval is absent).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -45,3 +45,5 @@ scripts/run-fuzzers.sh "${FUZZ_SECONDS:-20}"
 echo "== readings (system dictionary and the ROHAN4600 regression guard)"
 data/build-system-dic.sh build
 scripts/eval-readings.sh --guard build
+echo "== accents (the JSUT development set and its regression guard)"
+scripts/eval-accent.sh --guard build

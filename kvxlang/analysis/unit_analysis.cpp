@@ -4,8 +4,10 @@
 #include "kvxlang/analysis/lattice.h"
 #include "kvxlang/analysis/phrase_chunk_builder.h"
 #include "kvxlang/analysis/tag_records.h"
+#include "kvxlang/analysis/word_attributes.h"
 #include "kvxlang/api/handle.h"
 #include "kvxlang/dict/user_dictionary_lookup.h"
+#include "kvxlang/kvxlang.h"
 #include "kvxlang/reading/phonetic_writer.h"
 #include "kvxlang/reading/reading_converter.h"
 
@@ -100,9 +102,12 @@ int32_t analyzeUnit(Lng2Handle& handle, const UnitAnalysisSettings& settings,
     UnitContext unit;
     unit.readSymbols = settings.signMode == 2;
     code = makeWordList(path, ws.pool, &unit);
-    if (code == 0) code = buildPhraseChunks(unit, ws.pool);
-    if (code == 0)
-        code = writeUnitPhoneticString(unit, static_cast<unsigned>(settings.divisionMode));
+    if (code != 0) return code;
+    unpackAccentAttributes(unit);
+    code = buildPhraseChunks(unit, ws.pool);
+    if (code == LNG2RET_NOMEM) return code;
+    setWordAttributes(unit);
+    code = writeUnitPhoneticString(unit, static_cast<unsigned>(settings.divisionMode));
     if (code != 0) return code;
     result->append(unit.result);
     return 0;

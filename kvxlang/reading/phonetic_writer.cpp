@@ -6,6 +6,8 @@
 #include "kvxlang/reading/mora_table.h"
 #include "kvxlang/reading/node_preparation.h"
 #include "kvxlang/reading/phonetic_marks.h"
+#include "kvxlang/reading/phrase_accent.h"
+#include "kvxlang/reading/phrasing.h"
 
 namespace kvxlang {
 namespace {
@@ -226,7 +228,15 @@ class UnitWriter {
 
 }  // namespace
 
-void applyBoundaryAndAccentRules(UnitContext& /*unit*/) {}
+void applyBoundaryAndAccentRules(UnitContext& unit) {
+    placeShortPauses(unit);
+    placeChunkPauses(unit);
+    placeMinorBoundaries(unit);
+    adjustWordAccents(unit);
+    combinePhraseAccents(unit);
+    mergeShortPhrases(unit);
+    markTypeOne(unit);
+}
 
 bool appendText(std::string& result, const char* text) {
     try {

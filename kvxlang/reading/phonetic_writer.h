@@ -18,8 +18,7 @@ constexpr unsigned kDivisionWordMarks = 2;      // "＄Ｗ"
 int writeUnitPhoneticString(UnitContext& unit, unsigned divisionMode);
 
 // The boundary rules (pauses, minor boundaries, phrase merging) and the accent rules (accent
-// combination, mark types) that run between node preparation and writing. Until they are in
-// place the writer uses the states and accents that the word list already carries.
+// combination, mark types) that run between node preparation and writing.
 void applyBoundaryAndAccentRules(UnitContext& unit);
 
 // Writes a prepared unit (the last step of writeUnitPhoneticString). Returns 0 or

@@ -162,8 +162,16 @@ class TestUnit {
         for (const W& w : words) add(w);
     }
 
-    // Runs the whole writer.
-    int write(unsigned mode) { return writeUnitPhoneticString(unit, mode); }
+    // Prepares and writes with the states and accents the words carry, without the boundary
+    // and accent rules, so that a test sees the writer alone.
+    int write(unsigned mode) {
+        if (unit.firstNode == nullptr || unit.firstChunk == nullptr) return 0;
+        const int rc = prepareUnitNodes(unit);
+        return rc != 0 ? rc : writePreparedUnit(unit, mode);
+    }
+
+    // Runs the whole writer, boundary and accent rules included.
+    int writeWithRules(unsigned mode) { return writeUnitPhoneticString(unit, mode); }
 
     // Prepares, applies the phrase accents the words ask for, then writes.
     int writeWithPhraseAccents(unsigned mode) {
@@ -176,7 +184,6 @@ class TestUnit {
                 nodes[i].accentMarkType = specs[i].phraseMarkType;
             }
         }
-        applyBoundaryAndAccentRules(unit);
         return writePreparedUnit(unit, mode);
     }
 
@@ -185,6 +192,7 @@ class TestUnit {
     UnitContext unit;
     std::deque<WordNode> nodes;
     std::deque<PhraseChunk> chunks;
+    std::deque<WordRecord> records;
 
   private:
     void add(const W& w) {
@@ -239,7 +247,6 @@ class TestUnit {
 
     std::vector<W> specs;
     std::deque<std::string> texts;
-    std::deque<WordRecord> records;
 };
 
 }  // namespace kvxlang::testing

@@ -102,6 +102,7 @@ TEST_F(UnitLoopTest, DivisionModeIsCheckedOnlyWithAListPointer) {
         if (c.withList && code == 0) {
             EXPECT_EQ(divided, nullptr);
         }
+        LNG2_freeMem(record.result);
     }
 }
 

@@ -21,7 +21,7 @@ expect_equal("kvxdic exit code" "${rc}" "0")
 run(${KVXREAD} --dict ${WORK}/words.dic --file ${DIR}/input.txt)
 expect_equal("exit code" "${rc}" "0")
 string(CONCAT expected
-  "トーキョーデス\tト’ーキョーデス，\n"
+  "トーキョーデス\tトーキョーデ’ス，\n"  # a flat noun before です, which keeps its own accent
   "アイ\tＳ５　アイ，\n"
   "\t\n"
   "カンジ\tカ’ンジ，\n")

@@ -1,0 +1,308 @@
+#include "kvxlang/reading/phrasing.h"
+
+#include <new>
+#include <vector>
+
+#include "kvxlang/reading/prosody_helpers.h"
+
+namespace kvxlang {
+namespace {
+
+constexpr uint16_t kKanaDa = 0x835F;  // ダ
+constexpr uint16_t kKanaI = 0x8343;   // イ
+
+bool isPauseOrPhrase(uint16_t s) {
+    return s >= 1 && s <= 6;
+}
+void strengthen(WordNode& w, uint16_t s) {
+    if (w.boundaryState > s) w.boundaryState = s;
+}
+
+int morae(const PhraseChunk* c) {
+    return c ? c->cumulativeMorae : 0;
+}
+
+// The chunk's words are all kept and it carries a last word.
+bool usable(const PhraseChunk* c) {
+    return c != nullptr && c->firstWord != nullptr && c->lastWord != nullptr;
+}
+
+// A chunk's target, none when all of the target's words were removed (the relation type then
+// reads 6).
+const PhraseChunk* liveTarget(const PhraseChunk& c) {
+    return usable(c.target) ? c.target : nullptr;
+}
+uint16_t liveRelation(const PhraseChunk& c) {
+    return c.target != nullptr && !usable(c.target) ? 6 : c.relationType;
+}
+
+bool isLight(const WordNode* first) {
+    if (first == nullptr) return false;
+    const uint8_t a1 = first->accentAttributes[kA1];
+    return a1 == 8 || a1 == 4 || hasClass(first, 6, 5);
+}
+
+// A noun other than a dependent one followed by another noun: they read as one compound.
+bool nounBeforeNoun(const WordNode& w) {
+    return w.prosodicClass == 1 && w.subclass != 3 && w.partOfSpeech() != 133 &&
+           hasClass(w.next, 1);
+}
+
+std::vector<PhraseChunk*> chunkList(UnitContext& unit) {
+    std::vector<PhraseChunk*> chunks;
+    for (PhraseChunk* c = unit.firstChunk; c != nullptr; c = c->next)
+        if (usable(c)) chunks.push_back(c);
+    return chunks;
+}
+
+}  // namespace
+
+void placeShortPauses(UnitContext& unit) {
+    for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {
+        if (w->next == nullptr || beginsWithJoinedMora(w->next)) continue;
+        if (w->accentAttributes[kA2] == 4) strengthen(*w, 4);
+        if (w->partOfSpeech() == 13 && !(moraCountOf(w) == 2 && moraIs(w->moraCodes[0], kKanaDa) &&
+                                         moraIs(w->moraCodes[1], kKanaI)))
+            strengthen(*w, 4);
+        if (w->partOfSpeech() == 255 && w->prev && isPause(w->prev->boundaryState))
+            strengthen(*w, 4);
+    }
+}
+
+void placeChunkPauses(UnitContext& unit) {
+    std::vector<PhraseChunk*> chunks;
+    try {
+        chunks = chunkList(unit);
+    } catch (const std::bad_alloc&) {
+        return;  // without memory for the list the unit keeps its other boundaries
+    }
+    const size_t n = chunks.size();
+    if (n < 2) return;
+    const PhraseChunk* last = chunks[n - 1];
+
+    // Pass 1: short pauses and major phrase boundaries.
+    const PhraseChunk* s = last;
+    const PhraseChunk* t = last;
+    for (size_t i = n - 1; i-- > 0;) {
+        PhraseChunk& c = *chunks[i];
+        const PhraseChunk* next = chunks[i + 1];
+        WordNode& w = *c.lastWord;
+        if (!beginsWithJoinedMora(next->firstWord)) {
+            const int p = i > 0 ? morae(chunks[i - 1]) : 0;
+            const PhraseChunk* target = liveTarget(c);
+            const uint16_t relation = liveRelation(c);
+            const int d = morae(s) - p;
+            const int own = morae(&c) - p;
+            const int e = target ? morae(target) - p : 99;
+            const int a = target ? morae(target) - morae(&c) : 99;
+            const bool far = d - own > 3;
+            const bool light = isLight(next->firstWord);
+            const WordNode* nf = next->firstWord;
+            if (w.boundaryState > 4) {
+                if (w.prosodicClass == 4 || w.prosodicClass == 5) {
+                    w.boundaryState = 4;
+                } else if (hasClass(nf, 2) || hasClass(nf, 4) || hasClass(nf, 5)) {
+                    w.boundaryState = 4;
+                } else if (relation != 6 && target && target != next &&
+                           (target->index <= s->index || e > 13 || d > 13) && far && !light) {
+                    w.boundaryState = 4;
+                } else if (relation != 6 && target && a > 8 && far && !light) {
+                    if (!(w.prosodicClass == 15 && hasClass(w.next, 14))) w.boundaryState = 4;
+                } else if (relation != 6 && target) {
+                    // linked nearby: no pause
+                } else {
+                    const bool roomy = morae(next) - morae(&c) > 4;
+                    if (roomy && far && !(w.prosodicClass == 14 && hasClass(nf, 14)) &&
+                        !(w.prosodicClass == 15 && hasClass(w.next, 14)) && !nounBeforeNoun(w))
+                        w.boundaryState = 4;
+                }
+            }
+            if (w.boundaryState > 6 && target && relation != 6 && target != next && target != t &&
+                far && !light)
+                w.boundaryState = 5;
+        }
+        if (isPause(w.boundaryState)) s = &c;
+        if (isPauseOrPhrase(w.boundaryState)) t = &c;
+    }
+
+    // Pass 2: plain phrase boundaries in long stretches.
+    s = last;
+    t = last;
+    for (size_t i = n - 1; i-- > 0;) {
+        PhraseChunk& c = *chunks[i];
+        const PhraseChunk* next = chunks[i + 1];
+        WordNode& w = *c.lastWord;
+        const int p = i > 0 ? morae(chunks[i - 1]) : 0;
+        if (!beginsWithJoinedMora(next->firstWord) && w.boundaryState > 6 && morae(t) - p >= 14 &&
+            liveRelation(c) != 7) {
+            bool openBefore = false;
+            for (size_t j = 0; j < i; ++j)
+                if (!isPauseOrPhrase(chunks[j]->lastWord->boundaryState)) openBefore = true;
+            const WordNode* nf = next->firstWord;
+            if (!hasClass(nf, 1, 3) && (openBefore || morae(&c) - p > 3) &&
+                morae(s) - morae(&c) > 3 && !isLight(nf) && !nounBeforeNoun(w))
+                w.boundaryState = 6;
+        }
+        if (isPause(w.boundaryState)) s = &c;
+        if (isPauseOrPhrase(w.boundaryState)) t = &c;
+    }
+
+    // Pass 3: a place word before a number in a long stretch ends a phrase.
+    int running = moraCountOf(unit.lastNode);
+    for (WordNode* w = unit.lastNode ? unit.lastNode->prev : nullptr; w != nullptr; w = w->prev) {
+        if (isPauseOrPhrase(w->boundaryState)) running = 0;
+        running += moraCountOf(w);
+        if (w->partOfSpeech() == 18 && w->next &&
+            (w->next->partOfSpeech() == 12 || w->next->partOfSpeech() == 17) && running >= 14 &&
+            w->boundaryState == 7)
+            w->boundaryState = 6;
+    }
+}
+
+void placeMinorBoundaries(UnitContext& unit) {
+    for (PhraseChunk* c = unit.firstChunk; c != nullptr; c = c->next) {
+        if (!usable(c)) continue;
+        const PhraseChunk* next = c->next;
+        while (next != nullptr && !usable(next)) next = next->next;
+        if (next == nullptr || beginsWithJoinedMora(next->firstWord)) continue;
+        if (!isBoundary(c->lastWord->boundaryState)) c->lastWord->boundaryState = 7;
+    }
+
+    // Kanji compounds of three or more characters read flat.
+    for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {
+        if (w->prosodicClass == 1 && w->subclass != 6 && w->readingLength > 3 && w->entry &&
+            w->entry->surfaceLength >= 3 && isKanji(surfaceAt(*w, 0)) &&
+            isKanji(surfaceAt(*w, 1)) && isKanji(surfaceAt(*w, 2)) && w->wordAccent == 0)
+            w->accentAttributes[kF0] = 7;
+    }
+
+    for (WordNode* r = unit.firstNode; r != nullptr; r = r->next) {
+        WordNode* q = r->prev;
+        if (q == nullptr || beginsWithJoinedMora(r) || isBoundary(q->boundaryState)) continue;
+        const uint8_t rc = r->prosodicClass;
+        const bool attachedR = rc == 9 || rc == 10 || rc == 12 || rc == 13;
+        if (q->accentAttributes[kA2] == 1 && !attachedR) {
+            q->boundaryState = 7;
+            continue;
+        }
+        if (r->accentAttributes[kA1] == 1 && q->prosodicClass != 11) {
+            q->boundaryState = 7;
+            continue;
+        }
+        if (attachedR || q->prosodicClass == 11) continue;
+        const uint16_t qp = q->partOfSpeech(), rp = r->partOfSpeech();
+        const bool rule = rc == 11 || rc == 8 || (hasClass(q, 1, 6) && hasClass(r, 1, 6)) ||
+                          (q->prosodicClass == 12 && rc == 1) || qp == 13 || qp == 133 ||
+                          qp == 134 || (rp >= 131 && rp <= 135) || hasClass(q, 1, 7) ||
+                          hasClass(r, 1, 7);
+        if (rule) q->boundaryState = 7;
+    }
+
+    // No phrase runs longer than 32 morae.
+    int count = 0;
+    for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {
+        if (beginsWithJoinedMora(w)) continue;
+        count += moraCountOf(w);
+        if (w != unit.firstNode && count > 32 && w->prev && !isBoundary(w->prev->boundaryState)) {
+            w->prev->boundaryState = 7;
+            count = moraCountOf(w);
+        }
+        if (isBoundary(w->boundaryState)) count = 0;
+    }
+}
+
+namespace {
+
+struct MergeState {
+    WordNode* e = nullptr;
+    int l = 0;
+};
+
+bool afterIsNot3(const WordNode& x) {
+    return x.next == nullptr || x.next->partOfSpeech() != 3;
+}
+
+void mergePass(UnitContext& unit, bool second) {
+    MergeState st;
+    int n = 0;
+    for (WordNode* x = unit.firstNode; x != nullptr; x = x->next) {
+        n += moraCountOf(x);
+        if (!isBoundary(x->boundaryState)) continue;
+        WordNode* e = st.e;
+        const int l = st.l;
+        if (e && e->boundaryState == 7 && n + l <= 16 && e->next && e->chunk &&
+            e->chunk->firstWord && !hasClass(e->chunk->firstWord, 9) &&
+            !hasClass(e->chunk->firstWord, 10)) {
+            WordNode* f = e->next;
+            const PhraseChunk& k = *e->chunk;
+            const bool leadsIntoF = k.lastWord == e && usable(k.target) && k.target->firstWord == f;
+            auto keepAccent = [&] {
+                e->boundaryState = kStateNone;
+                if (x->accentPosition != 0)
+                    x->accentPosition = static_cast<int16_t>(x->accentPosition + l);
+                x->phraseLength = static_cast<uint16_t>(x->phraseLength + l);
+                n += l;
+            };
+            auto takeAccent = [&] {
+                e->boundaryState = kStateNone;
+                x->accentPosition = e->accentPosition;
+                x->accentMarkType = e->accentMarkType;
+                x->phraseLength = static_cast<uint16_t>(x->phraseLength + l);
+                n += l;
+            };
+            const bool particle255 =
+                e->partOfSpeech() == 255 && f->accentAttributes[kA1] == 4 && afterIsNot3(*x);
+            const bool particle9_2 = hasClass(e, 9, 2) && afterIsNot3(*x);
+            if (!second) {
+                bool done = false;
+                if (e->accentPosition == 0) {
+                    if (hasClass(e, 1, 1) && hasClass(f, 6, 5)) {
+                        keepAccent();
+                        done = true;
+                    } else if (k.lastWord == e &&
+                               (liveRelation(k) == 7 || particle255 || particle9_2)) {
+                        keepAccent();
+                        done = true;
+                    } else if ((e->partOfSpeech() == 17 || e->partOfSpeech() == 18) &&
+                               hasClass(f, 14)) {
+                        keepAccent();
+                        done = true;
+                    }
+                }
+                if (!done && leadsIntoF && n <= 3) {
+                    if (liveRelation(k) == 7 && isPauseOrPhrase(x->boundaryState) &&
+                        (x->accentPosition == 0 || x->attributeA == 3))
+                        takeAccent();
+                    else if (liveRelation(k) == 7 && x->accentPosition == 0)
+                        takeAccent();
+                    else if (x->accentPosition == 0 && (particle255 || particle9_2))
+                        takeAccent();
+                }
+            } else {
+                if (e->accentPosition == 0 && leadsIntoF && (l < 4 || n < 4)) {
+                    keepAccent();
+                } else if ((x->accentPosition == 0 || x->accentPosition == n) && leadsIntoF &&
+                           n < 4 && hasClass(f, 1, 3) && isPauseOrPhrase(x->boundaryState)) {
+                    takeAccent();
+                }
+            }
+        }
+        if (isPauseOrPhrase(x->boundaryState)) {
+            st.e = nullptr;
+            st.l = 0;
+        } else {
+            st.e = x;
+            st.l = n;
+        }
+        n = 0;
+    }
+}
+
+}  // namespace
+
+void mergeShortPhrases(UnitContext& unit) {
+    mergePass(unit, false);
+    mergePass(unit, true);
+}
+
+}  // namespace kvxlang

@@ -1,0 +1,49 @@
+// Small tests on prepared word nodes that the phrasing and accent rules share.
+#pragma once
+
+#include <cstdint>
+
+#include "kvxlang/analysis/word_node.h"
+#include "kvxlang/reading/mora_table.h"
+
+namespace kvxlang {
+
+inline bool hasClass(const WordNode* w, uint8_t cls) {
+    return w != nullptr && w->prosodicClass == cls;
+}
+inline bool hasClass(const WordNode* w, uint8_t cls, uint8_t sub) {
+    return w != nullptr && w->prosodicClass == cls && w->subclass == sub;
+}
+inline int moraCountOf(const WordNode* w) {
+    return w != nullptr && w->moraCodes != nullptr && w->moraCount > 0 ? w->moraCount : 0;
+}
+inline uint16_t moraAt(const WordNode& w, int i) {
+    return i >= 0 && i < moraCountOf(&w) ? w.moraCodes[i] : kMoraNone;
+}
+// A word that begins with ー, － or ッ cannot start a phrase: no boundary goes before it.
+inline bool beginsWithJoinedMora(const WordNode* w) {
+    if (w == nullptr || moraCountOf(w) == 0) return false;
+    const uint16_t m = w->moraCodes[0];
+    return m == kMoraLong || m == kMoraLongDash || m == kMoraGeminate;
+}
+// Whether the mora's form is exactly the given Shift_JIS characters (up to three).
+inline bool moraIs(uint16_t code, uint16_t c0, uint16_t c1 = 0, uint16_t c2 = 0) {
+    if (code >= kMoraCount) return false;
+    const uint16_t* k = kMoraTable[code].kana;
+    return k[0] == c0 && k[1] == c1 && k[2] == c2;
+}
+inline uint16_t entryFirstCharacter(const WordNode& w) {
+    if (w.entry == nullptr || w.entry->surface == nullptr || w.entry->surfaceLength == 0) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(w.entry->surface);
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
+inline bool isKanji(uint16_t c) {
+    return c >= 0x889F && c <= 0xFCFC;
+}
+inline uint16_t surfaceAt(const WordNode& w, int i) {
+    if (w.entry == nullptr || w.entry->surface == nullptr || i >= w.entry->surfaceLength) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(w.entry->surface) + 2 * i;
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
+
+}  // namespace kvxlang

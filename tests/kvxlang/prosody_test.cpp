@@ -1,0 +1,305 @@
+// Phrase chunks, word attributes, boundaries and phrase accents on small hand-made units.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "kvxlang/analysis/phrase_chunk_builder.h"
+#include "kvxlang/analysis/word_attributes.h"
+#include "kvxlang/reading/phrase_accent.h"
+#include "kvxlang/reading/phrasing.h"
+#include "phonetic_test_support.h"
+
+namespace kvxlang {
+namespace {
+
+using testing::TestUnit;
+using testing::W;
+using testing::word;
+
+// Connection tables in which every code has its own classes and the matrix gives `code`
+// between every pair unless a pair is set.
+struct SmallTables {
+    SmallTables() {
+        pos = std::make_unique<PartOfSpeechEntry[]>(kMaxPartOfSpeech + 1);
+        matrix = std::make_unique<uint8_t[][kRightClassCount][kMatrixColumns]>(kMatrixPlanes);
+        for (int i = 1; i <= kMaxPartOfSpeech; ++i) {
+            pos[i] = {};
+            pos[i].leftClass = static_cast<uint16_t>(1 + i % kLeftClassCount);
+            pos[i].rightClass = static_cast<uint16_t>(1 + i % kRightClassCount);
+        }
+        std::memset(matrix.get(), 10,
+                    sizeof(uint8_t) * kMatrixPlanes * kRightClassCount * kMatrixColumns);
+        tables.partsOfSpeech = pos.get();
+        tables.matrix = matrix.get();
+    }
+    void setCode(uint16_t p, uint16_t x, uint8_t code) {
+        const int left = pos[x].leftClass, right = pos[p].rightClass;
+        matrix[(left - 1) / kMatrixColumns][right - 1][(left - 1) % kMatrixColumns] = code;
+    }
+    void setBytes(uint16_t p, std::initializer_list<uint8_t> bytes) {
+        int i = 0;
+        for (uint8_t b : bytes) pos[p].connection[i++] = b;
+    }
+    std::unique_ptr<PartOfSpeechEntry[]> pos;
+    std::unique_ptr<uint8_t[][kRightClassCount][kMatrixColumns]> matrix;
+    ConnectionTables tables;
+};
+
+// Builds chunks over a test unit's words with the pool of a fresh workspace.
+struct Chunked {
+    Chunked(const std::vector<W>& words, SmallTables& t) : unit(words) {
+        EXPECT_TRUE(pool.reset());
+        count = buildPhraseChunks(unit.unit, pool, t.tables);
+        for (PhraseChunk* c = unit.unit.firstChunk; c != nullptr; c = c->next) list.push_back(c);
+    }
+    TestUnit unit;
+    NodePool pool;
+    int32_t count = 0;
+    std::vector<PhraseChunk*> list;
+};
+
+TEST(PhraseChunks, BoundaryCodesSpacesAndSymbolsSplitChunks) {
+    SmallTables t;
+    t.setCode(1, 2, 44);  // boundary between codes 1 and 2
+    t.setCode(2, 3, 10);
+    t.setBytes(534, {20, 5, 0, 20, 5});
+    struct Case {
+        std::vector<uint16_t> codes;
+        std::vector<int> firstWords;  // index of each chunk's first word
+    };
+    const Case kCases[] = {
+        {{1, 2, 3}, {0, 1}},
+        {{1, 535, 2}, {0, 1, 2}},  // a space between two chunks is a chunk of its own
+        {{2, 535, 3}, {0}},        // a space inside a chunk stays in it
+        {{2, 534, 3}, {0, 1, 2}},  // a sentence-end symbol stands alone
+        {{3}, {0}},
+    };
+    for (const Case& c : kCases) {
+        std::vector<W> words;
+        for (uint16_t p : c.codes) words.push_back(word("ア").partOfSpeech(p));
+        Chunked k(words, t);
+        ASSERT_EQ(k.count, static_cast<int32_t>(c.firstWords.size()));
+        for (size_t i = 0; i < c.firstWords.size(); ++i) {
+            EXPECT_EQ(k.list[i]->firstWord, &k.unit.nodes[c.firstWords[i]]) << i;
+            for (WordNode* w = k.list[i]->firstWord;; w = w->next) {
+                EXPECT_EQ(w->chunk, k.list[i]);
+                if (w == k.list[i]->lastWord) break;
+            }
+        }
+        EXPECT_EQ(k.list.back()->lastWord, k.unit.unit.lastNode);
+    }
+}
+
+TEST(PhraseChunks, TypeAndModifierKindFromEdgeBytes) {
+    SmallTables t;
+    struct Case {
+        std::vector<uint8_t> first, last;
+        uint16_t type, kind;
+    };
+    const Case kCases[] = {
+        {{8}, {0, 0, 0, 10, 1}, 1, 55},  // a nominal adjective form modifies like a noun
+        {{1}, {0, 0, 0, 1}, 1, 50},         {{8}, {0, 0, 0, 11, 0, 2}, 6, 44},
+        {{8}, {0, 0, 0, 11, 0, 5}, 6, 45},  {{1}, {0, 0, 0, 12, 2, 18}, 1, 12},
+        {{1}, {0, 0, 0, 12, 3, 20}, 1, 26}, {{20}, {0, 0, 0, 20}, 998, 998},
+        {{7}, {7, 0, 0, 9}, 7, 999},        {{1}, {0, 0, 0, 42, 7}, 1, 999},
+    };
+    for (const Case& c : kCases) {
+        SmallTables tt;
+        tt.setBytes(1, {});
+        int i = 0;
+        for (uint8_t b : c.first) tt.pos[10].connection[i++] = b;
+        i = 0;
+        for (uint8_t b : c.last) tt.pos[11].connection[i++] = b;
+        tt.setCode(10, 11, 10);
+        Chunked k({word("ア").partOfSpeech(10), word("イ").partOfSpeech(11)}, tt);
+        ASSERT_EQ(k.count, 1);
+        EXPECT_EQ(k.list[0]->type, c.type);
+        EXPECT_EQ(k.list[0]->modifierKind, c.kind);
+    }
+}
+
+TEST(PhraseChunks, TargetsPreferNearestStrongestAndStopAtCommas) {
+    SmallTables t;
+    t.setBytes(1, {1, 0, 0, 12, 1, 1});  // noun with a case particle: kind 1
+    t.setBytes(2, {8, 0, 0, 11, 0, 4});  // verb in its terminal form
+    t.setCode(1, 1, 44);
+    t.setCode(1, 2, 44);
+    t.setCode(2, 1, 44);
+    t.setCode(2, 2, 44);
+    t.setCode(1, kPosComma, 44);
+    t.setCode(kPosComma, 2, 44);
+    {
+        Chunked k({word("ア").partOfSpeech(1), word("イ").partOfSpeech(2),
+                   word("ウ").partOfSpeech(2), word("エ").partOfSpeech(2)},
+                  t);
+        ASSERT_EQ(k.count, 4);
+        EXPECT_EQ(k.list[0]->target, k.list[1]);  // equal strengths: the nearer chunk
+        EXPECT_EQ(k.list[3]->target, nullptr);
+    }
+    {
+        Chunked k({word("ア").partOfSpeech(1), word("、").partOfSpeech(kPosComma)}, t);
+        ASSERT_EQ(k.count, 2);
+        EXPECT_EQ(k.list[0]->target, nullptr);
+    }
+}
+
+TEST(WordAttributes, SymbolsPunctuationAndTableClasses) {
+    struct Case {
+        W w;
+        W next;
+        uint8_t cls, sub, initial;
+    };
+    const Case kCases[] = {
+        {testing::punct("？").partOfSpeech(kPosSentenceEnd), word("ア"), 16, 1, 1},
+        {testing::punct("。").partOfSpeech(kPosSentenceEnd), word("ア"), 16, 1, 2},
+        {testing::punct("。").partOfSpeech(kPosSentenceEnd).flags(1), word("ア"), 16, 1, 7},
+        {testing::punct("、").partOfSpeech(kPosComma), word("ア"), 16, 2, 3},
+        {word("ア").partOfSpeech(kPosOtherSymbol), word("ガ").partOfSpeech(255), 1, 4, 0},
+        {word("ア").partOfSpeech(kPosSymbolKind4), word("ア"), 16, 4, 7},
+        {word("ア").partOfSpeech(127), word("ア").partOfSpeech(1), 1, 7, 0},
+        {word("ア").partOfSpeech(127), word("ア").partOfSpeech(510), 8, 0, 0},
+        {word("ア").partOfSpeech(6), word("ア"), 1, 6, 0},
+        {word("ア").partOfSpeech(251), word("ア"), 9, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({c.w, c.next});
+        setWordAttributes(u.unit);
+        const WordNode& n = u.nodes[0];
+        EXPECT_EQ(n.prosodicClass, c.cls) << c.w.surface << c.w.pos;
+        EXPECT_EQ(n.subclass, c.sub) << c.w.surface << c.w.pos;
+        EXPECT_EQ(n.initialState, c.initial) << c.w.surface << c.w.pos;
+    }
+}
+
+TEST(WordAttributes, NibblesComeFromTheRecordWithoutChangingIt) {
+    TestUnit u({word("ア")});
+    WordRecord& r = u.records[0];
+    r.presence = kHasTwoByteAttribute | kHasFourByteAttribute;
+    r.attribute2[0] = 0x12;
+    r.attribute2[1] = 0x34;
+    const uint8_t four[4] = {0xF5, 0x06, 0x27, 0x08};
+    std::memcpy(r.attribute4, four, 4);
+    unpackAccentAttributes(u.unit);
+    const uint8_t expected[8] = {1, 2, 3, 5, 7, 4, 6, 8};  // A1 A2 F0 F1 F2 V0 V1 V2
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(u.nodes[0].accentAttributes[i], expected[i]) << i;
+    EXPECT_EQ(r.attribute4[0], 0xF5);
+}
+
+TEST(PhraseAccent, CombinationTable) {
+    struct Case {
+        int f, v, p, n;
+        int result, accent;
+    };
+    const Case kCases[] = {
+        {1, 0, 0, 3, 0, 0}, {1, 0, 2, 3, 1, 2}, {2, 0, 3, 3, 0, 0},  {3, 2, 0, 3, 2, 5},
+        {4, 1, 0, 3, 0, 0}, {4, 1, 1, 3, 2, 4}, {5, -1, 0, 3, 2, 2}, {6, 1, 2, 4, 5, 1},
+        {7, 1, 1, 3, 0, 0}, {9, 1, 1, 3, 0, 0}, {0, 0, 1, 3, 1, 1},
+    };
+    for (const Case& c : kCases) {
+        WordNode w, r;
+        w.accentPosition = static_cast<int16_t>(c.p);
+        w.phraseLength = static_cast<uint16_t>(c.n);
+        EXPECT_EQ(applyCombinationTable(w, r, c.f, c.v), c.result) << c.f << " " << c.p;
+        EXPECT_EQ(r.accentPosition, c.accent) << c.f << " " << c.p;
+        EXPECT_EQ(w.boundaryState, c.result == 5 ? kStateMinorPhraseBoundary : kStateNone);
+    }
+}
+
+// Prepares a unit as the writer does, with all words in one chunk, then runs the rules.
+std::string read(const std::vector<W>& words, const std::vector<std::array<uint8_t, 8>>& at) {
+    TestUnit u(words);
+    for (size_t i = 0; i < at.size() && i < u.nodes.size(); ++i)
+        std::memcpy(u.nodes[i].accentAttributes, at[i].data(), 8);
+    PhraseChunk& c = u.chunks.front();
+    c.lastWord = &u.nodes.back();
+    for (WordNode& n : u.nodes) n.chunk = &c;
+    c.next = nullptr;
+    u.unit.lastChunk = &c;
+    EXPECT_EQ(u.writeWithRules(0), 0);
+    return u.result();
+}
+
+TEST(PhraseAccent, NucleusMovesOffSpecialMoraeAndTypesApply) {
+    using A = std::array<uint8_t, 8>;
+    struct Case {
+        std::vector<W> words;
+        std::vector<A> at;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        // F0 = 5, V0 = 2 puts the nucleus on ン: it moves to the mora before.
+        {{word("サクラ").accent(0).klass(1), word("ホンダ").accent(0).klass(1)},
+         {A{}, A{0, 0, 5, 0, 0, 2, 0, 0}},
+         "サクラホ’ンダ，"},
+        // F0 = 7 always flattens.
+        {{word("サクラ").accent(1).klass(1), word("ホンダ").accent(0).klass(1)},
+         {A{}, A{0, 0, 7, 0, 0, 1, 0, 0}},
+         "サクラホンダ，"},
+        // F0 = 6 after an accented phrase cuts it and starts a new one with accent V.
+        {{word("サクラ").accent(1).klass(1), word("ホンダ").accent(0).klass(1)},
+         {A{}, A{0, 0, 6, 0, 0, 1, 0, 0}},
+         "サ’クラ　ホ＊ンダ，"},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(read(c.words, c.at), c.expected);
+}
+
+TEST(Phrasing, LongRunsGetMinorBoundariesAndJoinedMoraeStayAttached) {
+    std::vector<W> words;
+    for (int i = 0; i < 9; ++i) words.push_back(word("アイウエ").accent(0).klass(1));
+    const std::string out = read(words, {});
+    EXPECT_NE(out.find("　"), std::string::npos) << out;
+
+    // Each word its own chunk, the second starting with ッ: no boundary between them.
+    TestUnit u({word("カ").accent(0).klass(1), word("ッタ").accent(0).klass(1)});
+    EXPECT_EQ(u.writeWithRules(0), 0);
+    EXPECT_EQ(u.result().find("　"), std::string::npos) << u.result();
+}
+
+TEST(Phrasing, ShortFlatPhraseMergesIntoTheChunkItModifies) {
+    TestUnit u({word("サクラ").accent(0).klass(1), word("ヤマダイ").accent(2).klass(1)});
+    u.chunks[0].target = &u.chunks[1];
+    u.chunks[0].relationType = 1;
+    EXPECT_EQ(u.writeWithRules(0), 0);
+    EXPECT_EQ(u.result(), "サクラヤマ’ダイ，");
+}
+
+// Units of any shape: accents stay inside their phrases and nothing crashes.
+TEST(PhraseAccent, RandomUnitsKeepAccentsInsidePhrases) {
+    std::mt19937 rng(7);
+    const char* readings[] = {"ア", "カン", "サッカー", "トウキョウ", "ガ", "ノ", "ヨミカキ"};
+    for (int round = 0; round < 300; ++round) {
+        std::vector<W> words;
+        const int count = 1 + static_cast<int>(rng() % 8);
+        for (int i = 0; i < count; ++i) {
+            W w = word(readings[rng() % 7]).accent(static_cast<uint8_t>(rng() % 5));
+            w.klass(static_cast<uint8_t>(rng() % 16), static_cast<uint8_t>(rng() % 8));
+            w.partOfSpeech(static_cast<uint16_t>(1 + rng() % 797));
+            words.push_back(w);
+        }
+        TestUnit u(words);
+        for (WordNode& n : u.nodes)
+            for (uint8_t& a : n.accentAttributes) a = static_cast<uint8_t>(rng() % 16);
+        for (size_t i = 0; i + 1 < u.chunks.size(); ++i) {
+            if (rng() % 2) {
+                u.chunks[i].target = &u.chunks[i + 1 + rng() % (u.chunks.size() - i - 1)];
+                u.chunks[i].relationType = static_cast<uint16_t>(rng() % 8);
+            }
+        }
+        ASSERT_EQ(prepareUnitNodes(u.unit), 0);
+        applyBoundaryAndAccentRules(u.unit);
+        int length = 0;
+        for (WordNode* n = u.unit.firstNode; n != nullptr; n = n->next) {
+            length += n->moraCount;
+            if (!isBoundary(n->boundaryState) && n->next != nullptr) continue;
+            EXPECT_GE(n->accentPosition, 0);
+            EXPECT_LE(n->accentPosition, length) << round;
+            length = 0;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kvxlang
