@@ -546,7 +546,7 @@ def source_lines(m):
             words[key] = f
     lines = []
     for (surface, reading, pos, acc, attrs), f in words.items():
-        lines.append("%s\t%s\t%s\t%s\t%s\t%d" % (surface, reading, acc, pos, attrs, f))
+        lines.append("%s\t%s\t%s\t%s\t%s\t%d" % (surface, reading or "-", acc, pos, attrs, f))
     lines.sort()
     return lines
 
@@ -568,7 +568,8 @@ def fallback_lines(m):
     lines.append("ー\tー\t*\t0\t-\t0")
     best = {}
     for p in m.pieces:
-        if len(p.surface) == 1 and p.role in ("word", "stem-word") and "\u4e00" <= p.surface <= "\u9fff":
+        if (len(p.surface) == 1 and p.role in ("word", "stem-word") and p.reading and
+                "\u4e00" <= p.surface <= "\u9fff"):
             if p.surface not in best or p.cost < best[p.surface][0]:
                 best[p.surface] = (p.cost, p.reading)
     for ch in sorted(best):

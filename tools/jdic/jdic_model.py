@@ -264,6 +264,10 @@ def split_entry(rules, e, problems):
         # A word spelled in katakana reads as it is spelled; the source's pronunciation
         # field simplifies some spellings (ヴァ -> バ, ツァ -> ツア) that the engine can say.
         reading = e.surface
+    if feats[0] == "記号" and (reading == "*" or morae(reading) is None):
+        # Punctuation and other symbols are words without a reading: the phrasing rules read
+        # them by their part of speech (a sentence end, a comma, a bracket).
+        reading = ""
     if reading == "*" or morae(reading) is None:
         problems.append((e.line, e.surface, "reading %r has no reading codes" % pron))
         return []

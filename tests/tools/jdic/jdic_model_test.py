@@ -53,7 +53,8 @@ class SplitTest(unittest.TestCase):
             ("ヴァイオリン", "名詞,一般,*,*,*,*,ヴァイオリン,ヴァイオリン,バイオリン,0/5,C1",
              [("ヴァイオリン", "ヴァイオリン", "1|11|136", "word")]),
             ("今日", "名詞,副詞可能,*,*,*,*,今日,キョウ,キョー,1/2,C1", [("今日", "キョー", 133, "word")]),
-            ("、", "記号,読点,*,*,*,*,、,、,、,*/*,*", []),  # a symbol without a spoken reading
+            # A symbol without a spoken reading is a word of its own part of speech, read by it.
+            ("、", "記号,読点,*,*,*,*,、,、,、,*/*,*", [("、", "", 531, "word")]),
             ("ａ", "記号,アルファベット,*,*,*,*,ａ,エー,エー,1/2,*", [("ａ", "エー", 1, "fallback")]),
         ]
         for surface, feature, want in cases:
