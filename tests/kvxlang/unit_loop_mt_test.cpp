@@ -21,7 +21,10 @@ TEST_F(HandleTest, ThreadsShareOneHandle) {
                 Lng2AnalyzeRecord record{text.c_str(), nullptr, mode, 0, 0};
                 while (*record.text != '\0') {
                     const char* before = record.text;
-                    if (LNG2_analyzeA(handle_, &record, nullptr, 0) != 0 || record.text == before) {
+                    const int32_t code = LNG2_analyzeA(handle_, &record, nullptr, 0);
+                    if (record.result != nullptr) LNG2_freeMem(record.result);
+                    record.result = nullptr;
+                    if (code != 0 || record.text == before) {
                         ++failures[t];
                         break;
                     }
