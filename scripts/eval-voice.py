@@ -91,8 +91,8 @@ DCT = np.array([[math.cos(math.pi * i * (j + 0.5) / MELS) for j in range(MELS)]
 
 def cepstra(x):
     f = frames(x) * np.hanning(FRAME)
-    spec = np.abs(np.fft.rfft(f, 512)) ** 2
-    logmel = 0.5 * np.log(np.maximum(spec @ FB.T, 1e-3))  # log amplitude
+    power = np.abs(np.fft.rfft(f, 512)) ** 2
+    logmel = 0.5 * np.log(np.maximum(power @ FB.T, 1e-3))  # log amplitude
     c = logmel @ DCT.T
     energy = 10 * np.log10(np.maximum((f ** 2).mean(axis=1), 1e-10))
     return c, energy
