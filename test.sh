@@ -12,7 +12,7 @@ jobs=$(nproc)
 echo "== release build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVX_BUILD_TESTS=ON >/dev/null
 ninja -C build
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --timeout 900 --test-dir build --output-on-failure -j "$jobs"
 for lib in kvxphon kvxlang kvxwave kvxapi; do
   if [ -f "$lib/exports.txt" ]; then
     scripts/check-exports.sh "build/$lib/lib$lib.so" "$lib/exports.txt"
@@ -27,14 +27,14 @@ echo "== address+undefined sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKVX_SANITIZE=address,undefined -DKVX_BUILD_TESTS=ON >/dev/null
 ninja -C build-asan
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --timeout 900 --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== thread sanitizer build (threaded tests)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_SANITIZE=thread -DKVX_BUILD_TESTS=ON >/dev/null
 # Only the threaded test programs (and what they link) are built under TSan.
 threaded=$(ninja -C build-tsan -t targets all | sed -n 's/^\([a-z_]*_threaded_tests\): .*/\1/p' | grep -v '^cmake_' | sort -u)
 ninja -C build-tsan $threaded
-ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
+ctest --timeout 900 --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
 
 echo "== windows cross-build"
 scripts/build-windows.sh

@@ -568,6 +568,23 @@ struct StressHost {
 
 StressHost* gStress = nullptr;
 
+// The thread sanitizer holds asynchronous signals back until the thread leaves its next
+// intercepted call. A worker blocked on a queue lock when it is suspended then takes the
+// signal only once it owns the lock, after the pausing thread has let go of it, and parks
+// holding it: an ordering neither the native build nor Windows can produce. Under that
+// sanitizer the stress leaves pausing out and checks the rest for races.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kStressPauses = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kStressPauses = false;
+#else
+constexpr bool kStressPauses = true;
+#endif
+#else
+constexpr bool kStressPauses = true;
+#endif
+
 int32_t KVX_CALLBACK_CC stressNotification(KVX_HANDLE, uint32_t code, int32_t, uintptr_t param1,
                                            uintptr_t) {
     if (gStress->deleted) ++gStress->faults;
@@ -622,6 +639,7 @@ TEST(PipelineStress, HostThreadsControlTheWorkerWhileItSpeaks) {
                     KVX_stop(handle);
                     break;
                 case 2:
+                    if (!kStressPauses) break;
                     KVX_pause(handle);
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     KVX_restart(handle);
@@ -640,7 +658,7 @@ TEST(PipelineStress, HostThreadsControlTheWorkerWhileItSpeaks) {
         }
     });
     threads.emplace_back([&] {  // pauses and leaves the engine paused now and then
-        while (running) {
+        while (running && kStressPauses) {
             KVX_pause(handle);
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
             KVX_restart(handle);
@@ -650,7 +668,7 @@ TEST(PipelineStress, HostThreadsControlTheWorkerWhileItSpeaks) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     running = false;
     for (std::thread& thread : threads) thread.join();
-    KVX_pause(handle);  // deleted while paused
+    if (kStressPauses) KVX_pause(handle);  // deleted while paused
     ASSERT_EQ(KVX_delete(handle), 0u);
     host.deleted = true;
     EXPECT_EQ(host.faults.load(), 0);
