@@ -1,5 +1,5 @@
 // kvxread: reads Japanese text the way the engine does and prints, for every input line, the
-// reading in katakana, a tab and the phonetic symbol string (UTF-8 in, UTF-8 out). With
+// reading in katakana as the words spell it, a tab and the phonetic symbol string (UTF-8 in, UTF-8 out). With
 // --explain it also prints the best path of each analysis unit word by word, which shows why a
 // reading came out as it did.
 #include <cstdint>
@@ -23,7 +23,8 @@ const char kUsage[] =
     "usage: kvxread [options] [TEXT...]\n"
     "Reads each TEXT argument, each line of the --file inputs, or each line of standard input\n"
     "when neither is given, and prints one line per input line: the reading in katakana, a tab\n"
-    "and the phonetic symbol string.\n"
+    "and the phonetic symbol string. The reading keeps the words' own spelling (ヴァ, グェ);\n"
+    "the phonetic string spells every mora in the forms the synthesis speaks (バ, グエ).\n"
     "  --dict PATH        system dictionary (default: build/data/system.dic)\n"
     "  --user-dict PATH   a user dictionary; may be repeated (at most 15)\n"
     "  --mode NAME=VALUE  a reading property: numeric=1..3, separate=0..255, sign=1..2,\n"
@@ -152,8 +153,9 @@ bool setMode(LNG2_HANDLE handle, const std::string& settings) {
     return true;
 }
 
-// Analyses one line; false with a message when the analysis fails.
-bool readLine(LNG2_HANDLE handle, const std::string& line, std::string* out, std::string* error) {
+// Analyses one line into its phonetic symbol string; false with a message when it fails.
+bool analyseLine(LNG2_HANDLE handle, const std::string& line, std::string* out,
+                 std::string* error) {
     std::string text = toSjis(line);
     std::string phonetic;
     Lng2AnalyzeRecord record{text.c_str(), nullptr, 3, 0, 0};
@@ -170,7 +172,19 @@ bool readLine(LNG2_HANDLE handle, const std::string& line, std::string* out, std
         }
         if (record.text == before) break;
     }
-    *out = toUtf8(readingOf(phonetic)) + "\t" + toUtf8(phonetic);
+    *out = std::move(phonetic);
+    return true;
+}
+
+// The reading column comes from a second handle whose morae keep the spelling of the words'
+// readings (ヴァイオリン, not the バイオリン the phonetic string speaks); the phonetic string
+// comes from the first.
+bool readLine(LNG2_HANDLE handle, LNG2_HANDLE speller, const std::string& line, std::string* out,
+              std::string* error) {
+    std::string phonetic, spelled;
+    if (!analyseLine(handle, line, &phonetic, error)) return false;
+    if (!analyseLine(speller, line, &spelled, error)) return false;
+    *out = toUtf8(readingOf(spelled)) + "\t" + toUtf8(phonetic);
     return true;
 }
 
@@ -224,12 +238,17 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < userDictionaries.size(); ++i)
         set.userPath[i] = userDictionaries[i].c_str();
     LNG2_HANDLE handle = nullptr;
+    LNG2_HANDLE speller = nullptr;
     const int32_t created = LNG2_createA(&handle, &set, 0);
-    if (created != 0 || (set.failed & 1u)) {
+    Lng2DictionarySet spellerSet = set;
+    const int32_t spellerCreated = created == 0 ? LNG2_createA(&speller, &spellerSet, 0) : created;
+    if (created != 0 || (set.failed & 1u) || spellerCreated != 0 || (spellerSet.failed & 1u)) {
         std::fprintf(stderr, "kvxread: cannot open the system dictionary %s\n", dictionary.c_str());
         if (handle != nullptr) LNG2_destroy(handle);
+        if (speller != nullptr) LNG2_destroy(speller);
         return 1;
     }
+    speller->analysis.keepReadingSpelling = true;
     for (size_t i = 0; i < userDictionaries.size(); ++i) {
         if (set.failed & (1u << (i + 1))) {
             std::fprintf(stderr, "kvxread: cannot open the user dictionary %s\n",
@@ -237,9 +256,10 @@ int main(int argc, char** argv) {
         }
     }
     for (const std::string& m : modes) {
-        if (!setMode(handle, m)) {
+        if (!setMode(handle, m) || !setMode(speller, m)) {
             std::fprintf(stderr, "kvxread: bad --mode %s\n%s", m.c_str(), kUsage);
             LNG2_destroy(handle);
+            LNG2_destroy(speller);
             return 2;
         }
     }
@@ -250,7 +270,7 @@ int main(int argc, char** argv) {
     auto handleLine = [&](std::string line, const std::string& where) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string out, error;
-        if (readLine(handle, line, &out, &error)) {
+        if (readLine(handle, speller, line, &out, &error)) {
             std::printf("%s\n", out.c_str());
         } else {
             std::printf("\n");
@@ -284,5 +304,6 @@ int main(int argc, char** argv) {
         }
     }
     LNG2_destroy(handle);
+    LNG2_destroy(speller);
     return failures == 0 ? 0 : 1;
 }

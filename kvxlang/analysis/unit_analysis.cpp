@@ -101,6 +101,7 @@ int32_t analyzeUnit(Lng2Handle& handle, const UnitAnalysisSettings& settings,
 
     UnitContext unit;
     unit.readSymbols = settings.signMode == 2;
+    unit.keepReadingSpelling = ws.keepReadingSpelling;
     code = makeWordList(path, ws.pool, &unit);
     if (code != 0) return code;
     unpackAccentAttributes(unit);
