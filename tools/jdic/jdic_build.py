@@ -518,7 +518,10 @@ def source_lines(m):
     two_no = {v: i + 1 for i, v in enumerate(m.two)}
     four_no = {v: i + 1 for i, v in enumerate(m.four)}
     words = {}
+    swallowed = getattr(m, "swallowed", set())
     for p in m.pieces:
+        if p.line in swallowed:
+            continue
         if not p.surface:
             # A form spelled like its stem (a contraction the stem alone cannot show) has an
             # empty ending, which no dictionary word can carry; the stem stays.
@@ -582,6 +585,10 @@ def cmd_source(dump, matrix_path, out):
     m = build(dump, matrix_path, assign)
     m.entries_by_line = {e.line: e for e in m.entries}
     check_tables(m)
+    m.swallowed = jm.particle_swallowers(m.entries, jm.read_matrix(matrix_path))
+    for line in sorted(m.swallowed):
+        m.problems.append((line, m.entries_by_line[line].surface,
+                           "hiragana word that would swallow a particle left out"))
     lines = source_lines(m) + fallback_lines(m)
     lines = sorted(set(lines))
     tmp = out + ".part"
