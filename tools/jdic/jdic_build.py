@@ -448,6 +448,7 @@ def apply_number_words(pieces, problems):
         if r[3] == "*":
             flagged[r[0]].extend(r[5])
     donors = {}
+    original = {}  # word cost of a replaced word, by surface and code
     kept = []
     for p in pieces:
         if isinstance(p.code, int) and not p.fallback and p.code not in donors and p.lid is not None:
@@ -457,6 +458,8 @@ def apply_number_words(pieces, problems):
             continue
         if p.surface in replaced and not p.fallback and isinstance(p.code, int) and \
                 p.code in NUMBER_WORD_CODES:
+            key = (p.surface, p.code)
+            original[key] = min(original.get(key, p.cost), p.cost)
             continue
         if p.surface in flagged and not p.fallback:
             p.flags = list(flagged[p.surface])
@@ -477,7 +480,7 @@ def apply_number_words(pieces, problems):
             nib = (0, 0, 5, 0) + nib[4:]
         piece = jm.Piece(surface=surface, reading="" if reading == "-" else reading,
                          accent=None if acc == "*" else int(acc), code=code, nibbles=nib,
-                         cost=min(donor.cost, 3000), lid=donor.lid, rid=donor.rid, fallback=False,
+                         cost=original.get((surface, code), donor.cost), lid=donor.lid, rid=donor.rid, fallback=False,
                          family=None, role="number-word", line=donor.line)
         piece.flags = flags
         kept.append(piece)
