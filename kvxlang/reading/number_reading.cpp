@@ -318,6 +318,26 @@ bool NumberReader::readNotations() {
         if (minus == nullptr || minus->readingLength == 0) continue;
         w->entry = minus;
     }
+    // A word that the dictionary spells with a place kanji and a counter (万人 バンニン) reads
+    // as the place and the counter after digits (３万人 サンマンニン).
+    for (WordNode* w = unit_.firstNode; w != nullptr; w = w->next) {
+        if (!isPlainDigitWord(w->prev) || w->entry == nullptr || w->entry->surfaceLength != 2 ||
+            isNumeralCode(pos(w)))
+            continue;
+        const int place = numeralIndexOf(charAt(w->entry, 0));
+        if (place < kNumeralTen) continue;
+        const WordRecord* counter = lookup(charAt(w->entry, 1), kPosCounter);
+        if (counter == nullptr) continue;
+        WordNode* c = makeNode(counter, w);
+        if (c == nullptr) return false;
+        c->wordEnd = w->wordEnd;
+        c->sentenceEnd = w->sentenceEnd;
+        w->wordEnd = w->sentenceEnd = 0;
+        w->entry = numeralRecord(place);
+        if (w->entry == nullptr) return false;
+        insertAfter(w, c);
+        w = c;
+    }
     for (WordNode* w = unit_.firstNode; w != nullptr; w = w->next) {
         if (!isPlainDigitWord(w) || isPlainDigitWord(w->prev)) continue;
         if (w->prev != nullptr &&
