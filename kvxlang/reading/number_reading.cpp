@@ -98,6 +98,17 @@ bool isKatakanaWord(const WordNode* w) {
     return true;
 }
 
+// A word's reading as the writer will take it: its own, else its entry's.
+std::string readingOf(const WordNode* w) {
+    if (w->ownReading != nullptr) return std::string(w->ownReading);
+    if (w->entry == nullptr || w->entry->reading == nullptr) return std::string();
+    return std::string(w->entry->reading, size_t{recordReadingLength(*w->entry)} * 2);
+}
+
+bool isKatakanaCharacter(uint16_t c) {
+    return c >= 0x8340 && c <= 0x8396;
+}
+
 bool isLetter(uint16_t c) {
     return (c >= 0x8260 && c <= 0x8279) || (c >= 0x8281 && c <= 0x829A) ||
            (c >= 0x839F && c <= 0x83B6) || (c >= 0x83BF && c <= 0x83D6) ||
@@ -157,6 +168,7 @@ class NumberReader {
     bool processCharacterRuns();
     bool readAsNumber(WordRun& run, bool beforePlaces);
     bool readDigitByDigit(WordRun& run);
+    bool joinKatakanaRun(WordRun& run);
     uint8_t numeralKey(WordNode* w, uint8_t state);
     void buildNumeralRuns(std::vector<WordRun>* runs);
     bool readNumerals(std::vector<WordRun>& runs);
@@ -796,6 +808,111 @@ bool NumberReader::readDigitByDigit(WordRun& run) {
     return true;
 }
 
+bool isSmallKana(uint16_t c) {
+    switch (c) {
+        case 0x8340:
+        case 0x8342:
+        case 0x8344:
+        case 0x8346:
+        case 0x8348:  // ァィゥェォ
+        case 0x8383:
+        case 0x8385:
+        case 0x8387:  // ャュョ
+        case 0x829F:
+        case 0x82A1:
+        case 0x82A3:
+        case 0x82A5:
+        case 0x82A7:  // ぁぃぅぇぉ
+        case 0x82E1:
+        case 0x82E3:
+        case 0x82E5:  // ゃゅょ
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int loanwordAccent(const uint16_t* surface, size_t chars) {
+    size_t small = 0;
+    for (size_t i = 0; i < chars; ++i) small += isSmallKana(surface[i]) ? 1 : 0;
+    const size_t morae = chars >= 2 ? chars - small : chars;
+    if (morae <= 1) return 0;
+    if (morae == 2) return 1;
+    size_t i = chars - 1;
+    if (surface[i] == 0x815B && i > 0) --i;
+    size_t counted = 0;
+    size_t candidate = i;
+    for (;; --i) {
+        if (!isSmallKana(surface[i]) && ++counted == 3) {
+            candidate = i;
+            break;
+        }
+        if (i == 0) {
+            candidate = 0;
+            break;
+        }
+    }
+    auto cannotCarry = [](uint16_t c) {
+        return c == 0x8362 || c == 0x82C1 || c == 0x8393 || c == 0x82F1 || c == 0x815B;
+    };
+    while (candidate > 0 && cannotCarry(surface[candidate])) --candidate;
+    int position = 0;
+    for (size_t k = 0; k <= candidate; ++k) position += isSmallKana(surface[k]) ? 0 : 1;
+    return position;
+}
+
+namespace {
+
+// A katakana word that the dictionary only knew character by character is joined with the
+// katakana words around it into one word with a loanword accent.
+bool NumberReader::joinKatakanaRun(WordRun& run) {
+    if (run.first == run.last) return true;
+    bool anyFallback = false;
+    size_t words = 0, chars = 0, readingBytes = 0;
+    for (WordNode* w = run.first;; w = w->next) {
+        // A one-character katakana word is as good a sign as a fallback word that the
+        // dictionary did not know the whole (its single katakana are words of their own).
+        anyFallback |=
+            w->entry->recordKind == kRecordSingleCharacter || w->entry->surfaceLength == 1;
+        ++words;
+        chars += w->entry->surfaceLength;
+        readingBytes += readingOf(w).size();
+        if (w == run.last) break;
+    }
+    // Longer runs stay as the dictionary cut them.
+    if (!anyFallback || words > 127 || chars >= 128 || readingBytes > 2 * 16 || readingBytes == 0)
+        return true;
+    std::string surface, reading;
+    std::vector<uint16_t> codes;
+    uint8_t wordEnd = 0, sentenceEnd = 0;
+    for (WordNode* w = run.first;; w = w->next) {
+        surface.append(w->entry->surface, size_t{w->entry->surfaceLength} * 2);
+        for (size_t i = 0; i < w->entry->surfaceLength; ++i) codes.push_back(charAt(w->entry, i));
+        reading += readingOf(w);
+        wordEnd |= w->wordEnd;
+        sentenceEnd |= w->sentenceEnd;
+        if (w == run.last) break;
+    }
+    WordRecord r;
+    r.partOfSpeech = kPosNoun;
+    r.surfaceLength = static_cast<uint8_t>(codes.size());
+    r.surface = surface.data();
+    r.readingLength = static_cast<uint8_t>(reading.size() / 2);
+    r.reading = reading.data();
+    r.recordKind = kRecordCharacterRun;
+    const int accent = loanwordAccent(codes.data(), codes.size());
+    r.accent = static_cast<uint8_t>(accent);
+    WordNode* joined = makeNode(copyRecord(r), run.first);
+    if (joined == nullptr) return false;
+    joined->wordAccent = static_cast<int8_t>(accent);
+    replaceRun(run, joined, joined);
+    joined->wordEnd = wordEnd;
+    joined->sentenceEnd = sentenceEnd;
+    return true;
+}
+
 bool NumberReader::processCharacterRuns() {
     const int32_t mode = settings_.numericMode;
     auto typeAt = [this](size_t i) -> uint8_t { return i < runs_.size() ? runs_[i].type : 0; };
@@ -822,6 +939,19 @@ bool NumberReader::processCharacterRuns() {
             }
             case 7:
                 ok = readDigitByDigit(run);
+                break;
+            case 5:
+                ok = joinKatakanaRun(run);
+                if (ok && i + 2 < runs_.size() && runs_[i + 1].first == runs_[i + 1].last &&
+                    isOneChar(runs_[i + 1].first, kCharMiddleDot) && runs_[i + 2].first->entry &&
+                    isKatakanaCharacter(charAt(runs_[i + 2].first->entry, 0))) {
+                    // A "・" inside a katakana compound is a silent separator.
+                    WordRecord r = *runs_[i + 1].first->entry;
+                    r.partOfSpeech = kPosSpace;
+                    const WordRecord* c = copyRecord(r);
+                    if (c == nullptr) return false;
+                    runs_[i + 1].first->entry = c;
+                }
                 break;
             case 4: {
                 WordNode* w = run.first;
@@ -898,11 +1028,6 @@ int nativeRow(const WordNode* w) {
     return -1;
 }
 
-const char* readingOf(const WordNode* w) {
-    if (w->ownReading != nullptr) return w->ownReading;
-    return w->entry->reading;
-}
-
 bool NumberReader::readNumerals(std::vector<WordRun>& runs) {
     for (WordRun& run : runs) {
         if (run.type == 1) continue;
@@ -962,8 +1087,8 @@ bool NumberReader::readNumerals(std::vector<WordRun>& runs) {
                 continue;
             }
             // A counter.
-            const char* reading = readingOf(w);
-            if (c.change != 0 && reading != nullptr && reading[0] != 0) {
+            const std::string reading = readingOf(w);
+            if (c.change != 0 && reading.size() >= 2) {
                 const uint16_t k =
                     static_cast<uint16_t>(static_cast<unsigned char>(reading[0]) << 8 |
                                           static_cast<unsigned char>(reading[1]));
@@ -971,7 +1096,7 @@ bool NumberReader::readNumerals(std::vector<WordRun>& runs) {
                     if (kc.katakana != k) continue;
                     const uint16_t to = c.change == 1 ? kc.voiced : kc.pForm;
                     if (to == 0) break;
-                    std::string r(reading);
+                    std::string r = reading;
                     r[0] = static_cast<char>(to >> 8);
                     r[1] = static_cast<char>(to & 0xFF);
                     if (!setReading(w, r.data(), r.size())) return false;
@@ -1195,7 +1320,7 @@ void accentNumerals(UnitContext& unit, const NumeralRuns& numeralRuns) {
                     setPair(c, 5, 15);
                     break;
                 case 3:
-                    setPair(c, 5, static_cast<uint8_t>(moraCount(readingOf(c)) & 15));
+                    setPair(c, 5, static_cast<uint8_t>(moraCount(readingOf(c).c_str()) & 15));
                     break;
                 case 2:
                     setPair(c, 5, 1);

@@ -6,6 +6,7 @@
 // accents.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct NumeralRuns {
 // own numeral table.
 int32_t readNumbers(UnitContext& unit, NodePool& pool, SystemDictionary* dictionary,
                     const NumberSettings& settings, NumeralRuns* runs);
+
+// The accent of a katakana word that the dictionary did not know as a whole (Shift_JIS codes of
+// its surface): on the third mora from its end (a final "ー" not counted), moved off a mora that
+// cannot carry it (ッ, ン, ー); 0 for one mora, 1 for two.
+int loanwordAccent(const uint16_t* surface, size_t chars);
 
 // Sets the word accents and combination pairs inside the numeral expressions; runs after the
 // words' accent attributes are unpacked.

@@ -1,8 +1,12 @@
 // Numbers, counters and everyday symbols read through the whole analysis over the default
 // dictionary (skipped when the build has not made it), and digit strings of any length and
 // odd separators read without harm.
+#include "kvxlang/reading/number_reading.h"
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "lng_test_support.h"
 
@@ -173,6 +177,23 @@ TEST_F(NumberReadingTest, LongDigitStringsAndOddSeparatorsAreReadWithoutHarm) {
         std::string digits;
         for (int i = 0; i < 600; ++i) digits += sjis(i % 10 == 0 ? "０" : "９");
         EXPECT_FALSE(phonetic(digits).empty());
+    }
+}
+
+TEST(LoanwordAccent, ThirdMoraFromTheEndMovedOffMoraeThatCannotCarryIt) {
+    const Case kCases[] = {
+        {"テレビ", "1"},   {"スーパー", "1"},   {"ロンドン", "1"},
+        {"パソコン", "2"}, {"ワシントン", "2"}, {"ジャケット", "2"},
+        {"パン", "1"},     {"ア", "0"},         {"ホゲラッタ", "3"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        const std::string s = sjis(c.text);
+        std::vector<uint16_t> codes;
+        for (size_t i = 0; i + 1 < s.size(); i += 2)
+            codes.push_back(static_cast<uint16_t>(static_cast<unsigned char>(s[i]) << 8 |
+                                                  static_cast<unsigned char>(s[i + 1])));
+        EXPECT_EQ(kvxlang::loanwordAccent(codes.data(), codes.size()), std::atoi(c.reading));
     }
 }
 
