@@ -662,7 +662,7 @@ bool NumberReader::moveCurrencySymbols() {
                 WordNode* comma = makeNode(commaRecord(), sym);
                 if (comma == nullptr) return false;
                 insertAfter(before, comma);
-                run.first = run.last = comma;
+                runs_[i].first = runs_[i].last = comma;  // the insert may have moved the runs
             } else {
                 runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(i));
                 --i;
