@@ -331,13 +331,20 @@ bool NumberReader::readNotations() {
         w->entry = minus;
     }
     // A word that the dictionary spells with a place kanji and a counter (万人 バンニン) reads
-    // as the place and the counter after digits (３万人 サンマンニン).
+    // as the place and the counter after digits (３万人 サンマンニン); so does 何 with a
+    // counter (何人 ナンニン).
     for (WordNode* w = unit_.firstNode; w != nullptr; w = w->next) {
-        if (!isPlainDigitWord(w->prev) || w->entry == nullptr || w->entry->surfaceLength != 2 ||
-            isNumeralCode(pos(w)))
-            continue;
+        if (w->entry == nullptr || isNumeralCode(pos(w))) continue;
         const int place = numeralIndexOf(charAt(w->entry, 0));
-        if (place < kNumeralTen) continue;
+        // 何 before a counter is the numeral ナン (何本 ナンボン, 何人 ナンニン).
+        const bool question = place >= 10 && place <= 12;
+        if (question && w->entry->surfaceLength == 1 && pos(w->next) == kPosCounter) {
+            w->entry = numeralRecord(place);
+            if (w->entry == nullptr) return false;
+            continue;
+        }
+        if (w->entry->surfaceLength != 2 || !(question || isPlainDigitWord(w->prev))) continue;
+        if (place < kNumeralTen && !question) continue;
         const WordRecord* counter = lookup(charAt(w->entry, 1), kPosCounter);
         if (counter == nullptr) continue;
         WordNode* c = makeNode(counter, w);

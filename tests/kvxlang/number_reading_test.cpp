@@ -114,7 +114,8 @@ TEST_F(NumberReadingTest, CountersTakeTheSoundChangesOfSpokenJapanese) {
         {"４月", "シガツ"},         {"９時", "クジ"},
         {"３ヶ月", "サンカゲツ"},   {"４年", "ヨネン"},
         {"２０歳", "ニジュッサイ"}, {"第３章", "ダイサンショー"},
-        {"３万人", "サンマンニン"},  // not ３ 万人 (バンニン)
+        {"３万人", "サンマンニン"}, {"３０分間", "サンジュップンカン"},
+        {"何本", "ナンボン"},       {"何人", "ナンニン"},  // not ３ 万人 (バンニン)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
