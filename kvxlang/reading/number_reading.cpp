@@ -21,6 +21,7 @@ constexpr uint16_t kPosSmallPlace = 17;
 constexpr uint16_t kPosLargePlace = 18;
 constexpr uint16_t kPosCounterPart = 19;
 constexpr uint16_t kPosNoun = 1;
+constexpr uint16_t kPosParticleGa = 250;  // a case particle, attached to the word before it
 
 constexpr uint16_t kCharFullStop = 0x8144;   // ．
 constexpr uint16_t kCharMiddleDot = 0x8145;  // ・
@@ -41,6 +42,7 @@ constexpr uint16_t kCharSecond = 0x9562;     // 秒
 constexpr uint16_t kCharYear = 0x944E;       // 年
 constexpr uint16_t kCharMonth = 0x8C8E;      // 月
 constexpr uint16_t kCharDay = 0x93FA;        // 日
+constexpr uint16_t kCharOrdinal = 0x96DA;    // 目
 
 constexpr uint8_t kDigitByDigitEntry = 0x40;  // attribute5[4]: digits after the word one by one
 constexpr uint8_t kNativeCounterEntry = 0x80;
@@ -169,6 +171,7 @@ class NumberReader {
     bool readAsNumber(WordRun& run, bool beforePlaces);
     bool readDigitByDigit(WordRun& run);
     bool joinKatakanaRun(WordRun& run);
+    bool splitCounterWord(WordNode* w);
     uint8_t numeralKey(WordNode* w, uint8_t state);
     void buildNumeralRuns(std::vector<WordRun>* runs);
     bool readNumerals(std::vector<WordRun>& runs);
@@ -286,6 +289,46 @@ void NumberReader::unlink(WordNode* w) {
     w->prev = w->next = nullptr;
 }
 
+// Splits a word that begins with a counter character and goes on in hiragana into the counter
+// and a particle word of the rest; a word of any other form stays. False when memory runs out.
+bool NumberReader::splitCounterWord(WordNode* w) {
+    const WordRecord& r = *w->entry;
+    std::string rest, restReading;
+    for (size_t i = 1; i < r.surfaceLength; ++i) {
+        const uint16_t c = charAt(&r, i);
+        uint16_t k;
+        if (c == kCharOrdinal && i == 1 && r.surfaceLength == 2) {
+            k = 0x8381;  // 目 of 本目, 日目 reads メ
+        } else if (c >= 0x829F && c <= 0x82F1) {
+            k = static_cast<uint16_t>(0x8340 + (c - 0x829F));
+            if (k >= 0x837F) ++k;  // the katakana block skips 0x837F
+        } else {
+            return true;
+        }
+        rest.push_back(static_cast<char>(c >> 8));
+        rest.push_back(static_cast<char>(c & 0xFF));
+        restReading.push_back(static_cast<char>(k >> 8));
+        restReading.push_back(static_cast<char>(k & 0xFF));
+    }
+    const WordRecord* counter = lookup(charAt(&r, 0), kPosCounter);
+    if (counter == nullptr) return true;
+    WordRecord p;
+    p.partOfSpeech = kPosParticleGa;
+    p.surfaceLength = static_cast<uint8_t>(rest.size() / 2);
+    p.surface = rest.data();
+    p.readingLength = static_cast<uint8_t>(restReading.size() / 2);
+    p.reading = restReading.data();
+    p.recordKind = kRecordJoined;
+    WordNode* particle = makeNode(copyRecord(p), w);
+    if (particle == nullptr) return false;
+    particle->wordEnd = w->wordEnd;
+    particle->sentenceEnd = w->sentenceEnd;
+    w->wordEnd = w->sentenceEnd = 0;
+    w->entry = counter;
+    insertAfter(w, particle);
+    return true;
+}
+
 // ---- Times, dates and fractions ------------------------------------------------------------
 
 // A stretch of full-width digit words.
@@ -341,6 +384,21 @@ bool NumberReader::readNotations() {
         if (question && w->entry->surfaceLength == 1 && pos(w->next) == kPosCounter) {
             w->entry = numeralRecord(place);
             if (w->entry == nullptr) return false;
+            continue;
+        }
+        if (w->entry->surfaceLength == 1 && isPlainDigitWord(w->prev) && pos(w) != kPosCounter &&
+            pos(w) != kPosCounterPart) {
+            // After digits a one-character word that is also a counter is the counter (３０分
+            // から is not ３０ 分(かる) から).
+            const WordRecord* counter = lookup(charAt(w->entry, 0), kPosCounter);
+            if (counter != nullptr) w->entry = counter;
+            continue;
+        }
+        if (w->entry->surfaceLength >= 2 && isPlainDigitWord(w->prev) && place < 0 &&
+            pos(w) != kPosCounter && pos(w) != kPosCounterPart) {
+            // A word that begins with a counter and goes on in hiragana (人が ジンガ, 分か of
+            // 分かる) or with 目 (本目) is the counter and the rest after digits.
+            if (!splitCounterWord(w)) return false;
             continue;
         }
         if (w->entry->surfaceLength != 2 || !(question || isPlainDigitWord(w->prev))) continue;
