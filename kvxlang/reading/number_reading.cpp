@@ -401,7 +401,7 @@ bool NumberReader::readNotations() {
             if (!splitCounterWord(w)) return false;
             continue;
         }
-        if (w->entry->surfaceLength != 2 || !(question || isPlainDigitWord(w->prev))) continue;
+        if (w->entry->surfaceLength != 2 || !(question || isDigitWord(w->prev))) continue;
         if (place < kNumeralTen && !question) continue;
         const WordRecord* counter = lookup(charAt(w->entry, 1), kPosCounter);
         if (counter == nullptr) continue;
@@ -1368,6 +1368,27 @@ void accentNumerals(UnitContext& unit, const NumeralRuns& numeralRuns) {
                 if ((i >= 0 && i <= 9) || i == kNumeralTen) {
                     const NativeCell& cell = kNativeCells[nativeRow(c)][i == kNumeralTen ? 10 : i];
                     if (cell.type != 0) setPair(c, cell.type, cell.value);
+                }
+                continue;
+            }
+            // After a numeral and a place word the counter's own pair decides (三千円, 五万人).
+            const bool ownPair = c->accentAttributes[kF0] == 5 && c->accentAttributes[kV0] == 0;
+            const int b2n = b2 != nullptr ? numeralOf(b2) : -1;
+            const bool b2Digit = b2 != nullptr && pos(b2) == kPosDigit;
+            const bool b1Small = smallPlaceOf(b1) != 0, b1Large = largePlaceOf(b1) != 0;
+            if (b1Small && b2Digit && b2n >= 10 && b2n <= 12 &&
+                (i == kNumeralTen || i == kNumeralHundred) && ownPair)
+                continue;  // 何十, 何百 keep the counter's pair
+            const bool numeralPlace = b2n >= 1 && b2n <= 12 && (i == kNumeralThousand || b1Large);
+            if ((b1Small || b1Large) && b2Digit && numeralPlace) {
+                if (ownPair) setPair(c, 7, 0);
+                continue;
+            }
+            if (b1Large && b2 != nullptr && smallPlaceOf(b2) != 0) {
+                if (!isDigitKeyWord(b2->prev)) {
+                    if (ownPair) setPair(c, 7, 0);
+                } else if (ownPair) {
+                    setPair(c, 5, 15);
                 }
                 continue;
             }
