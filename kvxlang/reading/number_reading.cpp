@@ -362,10 +362,13 @@ bool spanAt(WordNode* w, DigitSpan* s) {
 // minus sign before a number.
 bool NumberReader::readNotations() {
     for (WordNode* w = unit_.firstNode; w != nullptr; w = w->next) {
-        if (!isOneChar(w, kCharMinus) || pos(w) == kPosBeforeNumber || !isPlainDigitWord(w->next))
-            continue;
+        if (!isOneChar(w, kCharMinus) || pos(w) == kPosBeforeNumber) continue;
+        // A minus standing alone between spaces is the sign too (５ － ３).
+        const bool alone = (w->prev == nullptr || isOneChar(w->prev, kCharSpace)) &&
+                           (w->next == nullptr || isOneChar(w->next, kCharSpace));
+        if (!alone && !isPlainDigitWord(w->next)) continue;
         const WordNode* p = w->prev;
-        if (p != nullptr && p->entry != nullptr &&
+        if (!alone && p != nullptr && p->entry != nullptr &&
             (isNumeralCode(pos(p)) || isLetterWord(p) || isKatakanaWord(p) ||
              pos(p) == kPosCounter))
             continue;
