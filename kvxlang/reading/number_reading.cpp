@@ -43,6 +43,8 @@ constexpr uint16_t kCharYear = 0x944E;       // 年
 constexpr uint16_t kCharMonth = 0x8C8E;      // 月
 constexpr uint16_t kCharDay = 0x93FA;        // 日
 constexpr uint16_t kCharOrdinal = 0x96DA;    // 目
+constexpr uint16_t kCharSpan = 0x8AD4;       // 間
+constexpr int kNativeRowDay = 23;            // 日 in the native counter table
 
 constexpr uint8_t kDigitByDigitEntry = 0x40;  // attribute5[4]: digits after the word one by one
 constexpr uint8_t kNativeCounterEntry = 0x80;
@@ -297,7 +299,10 @@ bool NumberReader::splitCounterWord(WordNode* w) {
     for (size_t i = 1; i < r.surfaceLength; ++i) {
         const uint16_t c = charAt(&r, i);
         uint16_t k;
-        if (c == kCharOrdinal && i == 1 && r.surfaceLength == 2) {
+        if (c == kCharSpan && i == 1 && r.surfaceLength == 2) {
+            restReading = "\x83\x4A";  // 間 of 日間 reads カン
+            k = 0x8393;
+        } else if (c == kCharOrdinal && i == 1 && r.surfaceLength == 2) {
             k = 0x8381;  // 目 of 本目, 日目 reads メ
         } else if (c >= 0x829F && c <= 0x82F1) {
             k = static_cast<uint16_t>(0x8340 + (c - 0x829F));
@@ -397,10 +402,16 @@ bool NumberReader::readNotations() {
             if (counter != nullptr) w->entry = counter;
             continue;
         }
+        // A counter word of a native counter and 間 or 目 (日間) is split too, so that the
+        // native reading applies (７日間 ナノカカン).
+        const bool nativeSpan =
+            pos(w) == kPosCounter && w->entry->surfaceLength == 2 &&
+            (charAt(w->entry, 1) == kCharSpan || charAt(w->entry, 1) == kCharOrdinal) &&
+            charAt(w->entry, 0) == kCharDay;
         if (w->entry->surfaceLength >= 2 && isPlainDigitWord(w->prev) && place < 0 &&
-            pos(w) != kPosCounter && pos(w) != kPosCounterPart) {
+            ((pos(w) != kPosCounter && pos(w) != kPosCounterPart) || nativeSpan)) {
             // A word that begins with a counter and goes on in hiragana (人が ジンガ, 分か of
-            // 分かる) or with 目 (本目) is the counter and the rest after digits.
+            // 分かる) or with 目 or 間 (本目, 日間) is the counter and the rest after digits.
             if (!splitCounterWord(w)) return false;
             continue;
         }
@@ -1180,7 +1191,8 @@ bool NumberReader::readNumerals(std::vector<WordRun>& runs) {
             const int bn = before != nullptr ? numeralOf(before) : -1;
             const int row = nativeRow(w);
             if (row < 0) continue;
-            if (row == 23 && pn == kNumeralTen && bn == 2 && numeralOf(before->prev) < 0) {
+            if (row == kNativeRowDay && pn == kNumeralTen && bn == 2 &&
+                numeralOf(before->prev) < 0) {
                 // 二十日 reads ハツカ.
                 if (!setReading(before, kTwentiethDay)) return false;
                 before->wordAccent = 0;
@@ -1199,6 +1211,10 @@ bool NumberReader::readNumerals(std::vector<WordRun>& runs) {
             // After another numeral only 四 keeps its native form (十四日 ジューヨッカ, but
             // 二十一日 ニジューイチニチ).
             if (bn >= 0 && (bn <= 9 || pn != 4)) continue;
+            // One day as a length (１日間, １日目) is イチニチ, not the first of the month.
+            if (row == kNativeRowDay && pn == 1 &&
+                (isOneChar(w->next, kCharSpan) || isOneChar(w->next, kCharOrdinal)))
+                continue;
             const NativeCell& cell = kNativeCells[row][pn == kNumeralTen ? 10 : pn];
             if (cell.numeral[0] != 0 && !setReading(num, cell.numeral)) return false;
             if (cell.counterSilent) {

@@ -133,7 +133,9 @@ TEST_F(NumberReadingTest, CountersTakeTheSoundChangesOfSpokenJapanese) {
         {"３０分から", "サンジュップンカラ"},
         {"５人が", "ゴニンガ"},
         {"３本目", "サンボンメ"},
-        {"２日目", "フツカメ"},  // not ３ 万人 (バンニン)
+        {"２日目", "フツカメ"},
+        {"７日間", "ナノカカン"},
+        {"１日間", "イチニチカン"},  // not ３ 万人 (バンニン)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
