@@ -44,6 +44,7 @@ void analyzeAll(LNG2_HANDLE handle, const std::string& text, uint16_t mode, int3
 }
 
 // Shift_JIS digits, numerals, counters and separators, chosen by a byte's low five bits.
+// clang-format off
 const char* const kNumberPieces[32] = {
     "\x82\x4F", "\x82\x50", "\x82\x51", "\x82\x53", "\x82\x57", "\x82\x58",  // ０１２４８９
     "\x81\x44", "\x81\x43", "\x81\x7C", "\x81\x46", "\x81\x5E", "\x81\x45",  // ．，－：／・
@@ -52,6 +53,7 @@ const char* const kNumberPieces[32] = {
     "\x90\x6C", "\x82\xC2", "\x93\xFA", "\x96\x7B", "\x95\xAA",                  // 人つ日本分
     "\x93\x64\x98\x62", "\x81\x5A", "\x88\xEA", "\x81\x60",                      // 電話〇一～
 };
+// clang-format on
 
 std::string numberText(const std::string& bytes) {
     std::string out;
