@@ -42,6 +42,9 @@ std::string convert(const std::string& in, UINT from, UINT to) {
     std::u16string w(static_cast<size_t>(wide), u'\0');
     MultiByteToWideChar(from, 0, in.data(), static_cast<int>(in.size()),
                         reinterpret_cast<LPWSTR>(&w[0]), wide);
+    // The yen sign has no Shift_JIS form of its own; its full-width form has.
+    for (char16_t& c : w)
+        if (c == u'\u00A5') c = u'\uFFE5';
     std::string out;
     // Character by character, so that a character without a Shift_JIS form becomes a space
     // instead of a question mark that would be read aloud.

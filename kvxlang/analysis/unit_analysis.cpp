@@ -8,6 +8,7 @@
 #include "kvxlang/api/handle.h"
 #include "kvxlang/dict/user_dictionary_lookup.h"
 #include "kvxlang/kvxlang.h"
+#include "kvxlang/reading/number_reading.h"
 #include "kvxlang/reading/phonetic_writer.h"
 #include "kvxlang/reading/reading_converter.h"
 
@@ -104,7 +105,14 @@ int32_t analyzeUnit(Lng2Handle& handle, const UnitAnalysisSettings& settings,
     unit.keepReadingSpelling = ws.keepReadingSpelling;
     code = makeWordList(path, ws.pool, &unit);
     if (code != 0) return code;
+    NumberSettings numbers;
+    numbers.numericMode = settings.numericMode;
+    numbers.signMode = settings.signMode;
+    NumeralRuns numeralRuns;
+    code = readNumbers(unit, ws.pool, dictionary, numbers, &numeralRuns);
+    if (code != 0) return code;
     unpackAccentAttributes(unit);
+    accentNumerals(unit, numeralRuns);
     code = buildPhraseChunks(unit, ws.pool);
     if (code == LNG2RET_NOMEM) return code;
     setWordAttributes(unit);

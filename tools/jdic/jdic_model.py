@@ -244,7 +244,7 @@ class Piece:
     ending). lid/rid are the MeCab contexts of its left and right edges (None where the edge
     only glues to a stem or an ending)."""
     __slots__ = ("surface", "reading", "accent", "code", "nibbles", "cost", "lid", "rid",
-                 "fallback", "family", "role", "line")
+                 "fallback", "family", "role", "line", "flags")
 
     def __init__(self, **kw):
         for k in self.__slots__:
