@@ -91,12 +91,38 @@ int32_t UserDictionaryFile::load(HANDLE file) {
         if (read == 0) break;  // the file shrank: what was read is the text
         done += read;
     }
-    uint8_t* view = section_.view();
+    // Parsed aside first, so that a section being repaired keeps its words when the file
+    // does not load.
+    std::vector<uint8_t> area;
+    try {
+        area.resize(kUserEntryAreaBytes);
+    } catch (const std::bad_alloc&) {
+        return LNG2RET_NOMEM;
+    }
     uint32_t used = 0;
-    const int32_t code = parseUserDictionaryText(text.data(), done, view + kUserEntryAreaOffset,
-                                                 kUserEntryAreaBytes, &used);
+    const int32_t code =
+        parseUserDictionaryText(text.data(), done, area.data(), area.size(), &used);
     if (code != 0) return code;
+    uint8_t* view = section_.view();
+    const uint32_t oldUsed = std::min<uint32_t>(readUsedSize(view), kUserEntryAreaBytes);
+    std::memcpy(view + kUserEntryAreaOffset, area.data(), used);
+    if (oldUsed > used) std::memset(view + kUserEntryAreaOffset + used, 0, oldUsed - used);
     writeUsedSize(view, used);
+    return 0;
+}
+
+int32_t UserDictionaryFile::repairIfInterrupted() {
+    uint8_t* view = section_.view();
+    if (view == nullptr || view[kUserChangingMarkOffset] == 0) return 0;
+    // A writer ended while it copied a change into the section. The file was replaced whole
+    // before that copy began, so it holds the dictionary as the change left it.
+    HANDLE file = CreateFileA(fullPath_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LNG2RET_INVALUSERDIC;
+    const int32_t code = load(file);
+    CloseHandle(file);
+    if (code != 0) return LNG2RET_INVALUSERDIC;
+    view[kUserChangingMarkOffset] = 0;
     return 0;
 }
 
@@ -159,6 +185,12 @@ bool forEachEntry(const uint8_t* area, uint32_t used, Visit visit) {
 
 }  // namespace
 
+int32_t UserDictionaryFile::prepareForWords(uint32_t* used) {
+    if (section_.view() == nullptr) return LNG2RET_OPENFILE;
+    const int32_t code = repairIfInterrupted();
+    return code != 0 ? code : checkedUsedSize(used);
+}
+
 int32_t UserDictionaryFile::checkedUsedSize(uint32_t* used) const {
     if (section_.view() == nullptr) return LNG2RET_OPENFILE;
     *used = readUsedSize(section_.view());
@@ -176,15 +208,19 @@ int32_t UserDictionaryFile::commit(const std::vector<uint8_t>& next, uint32_t ol
     if (!writeFileWhole(fullPath_, text, FileReplace::kReplaceExisting)) return LNG2RET_WRITEFILE;
     uint8_t* view = section_.view();
     uint8_t* area = view + kUserEntryAreaOffset;
+    // The mark stays set if this process ends during the copy; the next writer then loads
+    // the section from the file again.
+    view[kUserChangingMarkOffset] = 1;
     if (!next.empty()) std::memcpy(area, next.data(), next.size());
     if (oldUsed > next.size()) std::memset(area + next.size(), 0, oldUsed - next.size());
     writeUsedSize(view, static_cast<uint32_t>(next.size()));
+    view[kUserChangingMarkOffset] = 0;
     return 0;
 }
 
 int32_t UserDictionaryFile::appendWord(Lng2WordRecord& word) {
     uint32_t used = 0;
-    int32_t code = checkedUsedSize(&used);
+    int32_t code = prepareForWords(&used);
     if (code != 0) return code;
     const uint8_t* area = entries();
     std::vector<uint8_t> next;
@@ -228,7 +264,7 @@ int32_t UserDictionaryFile::appendWord(Lng2WordRecord& word) {
 
 int32_t UserDictionaryFile::deleteWord(Lng2WordRecord& word) {
     uint32_t used = 0;
-    int32_t code = checkedUsedSize(&used);
+    int32_t code = prepareForWords(&used);
     if (code != 0) return code;
     WordEntry entry;
     code = buildEntry(word.surface, word.reading, word.wordClass, EntryMode::kRegister, &entry);
@@ -252,7 +288,7 @@ int32_t UserDictionaryFile::searchWords(Lng2WordRecord& word) {
     word.hitCount = 0;
     word.hits = nullptr;
     uint32_t used = 0;
-    int32_t code = checkedUsedSize(&used);
+    int32_t code = prepareForWords(&used);
     if (code != 0) return code;
     WordEntry key;
     // A key that cannot be built matches nothing.

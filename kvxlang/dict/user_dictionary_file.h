@@ -57,6 +57,10 @@ class UserDictionaryFile : public DictionaryFile {
     int32_t attach(const char* path, bool createWhenMissing);
     int32_t load(HANDLE file);
     int32_t writeNewFile();
+    // Before a word operation: repairs an interrupted change, then as checkedUsedSize.
+    int32_t prepareForWords(uint32_t* used);
+    // Loads the section from the file again when a writer ended while changing it.
+    int32_t repairIfInterrupted();
     // The used size of the entry area; LNG2RET_INVALUSERDIC when it passes the area.
     int32_t checkedUsedSize(uint32_t* used) const;
     // Writes the entries `next` to the file and then into the section.

@@ -10,6 +10,7 @@
 
 #include "kvxlang/api/handle.h"
 #include "kvxlang/dict/file_rewrite.h"
+#include "kvxlang/dict/user_dictionary_text.h"
 #include "kvxlang/kvxlang.h"
 #include "lattice_test_support.h"
 #include "lng_test_support.h"
@@ -214,6 +215,33 @@ TEST_F(UserWords, AWriteThatFailsChangesNeitherTheFileNorTheWords) {
     EXPECT_EQ(file(), before);
     EXPECT_EQ(search("", "", 0), (std::vector<Hit>{{sjis("東京"), sjis("トーキョー"), 1}}));
     std::filesystem::remove(temporaryFileNameOf(dictionary_));
+    EXPECT_EQ(append("大阪", "オーサカ", 1), 0);
+    EXPECT_EQ(file(), lines({"大阪,オーサカ,1", "東京,トーキョー,1"}));
+}
+
+TEST_F(UserWords, DamagedSharedWordsAreNeverWrittenBackAndAnInterruptedChangeIsRepaired) {
+    ASSERT_EQ(append("東京", "トーキョー", 1), 0);
+    Lng2DictionarySet set{};
+    set.userPath[0] = dictionary_.c_str();
+    ASSERT_EQ(LNG2_changeUserDicA(handle_, &set), 0);
+    UserDictionaryRef held = handle_->userDictionaries.slot(1);
+    ASSERT_TRUE(held);
+    auto* area = const_cast<uint8_t*>(held->entries());
+    uint8_t* view = area - kUserEntryAreaOffset;
+    const std::string before = file();
+
+    // Entries another process left damaged: refused, and the file keeps its words.
+    area[0] = 0xFF;
+    EXPECT_EQ(append("大阪", "オーサカ", 1), LNG2RET_INVALUSERDIC);
+    EXPECT_EQ(remove("東京", "トーキョー", 1), LNG2RET_INVALUSERDIC);
+    writeUsedSize(view, kUserEntryAreaBytes + 1);
+    EXPECT_EQ(append("大阪", "オーサカ", 1), LNG2RET_INVALUSERDIC);
+    EXPECT_EQ(file(), before);
+
+    // The same damage left by a writer that ended mid-change is repaired from the file.
+    view[kUserChangingMarkOffset] = 1;
+    EXPECT_EQ(search("", "", 0), (std::vector<Hit>{{sjis("東京"), sjis("トーキョー"), 1}}));
+    EXPECT_EQ(view[kUserChangingMarkOffset], 0);
     EXPECT_EQ(append("大阪", "オーサカ", 1), 0);
     EXPECT_EQ(file(), lines({"大阪,オーサカ,1", "東京,トーキョー,1"}));
 }
