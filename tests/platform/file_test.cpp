@@ -389,7 +389,9 @@ TEST_F(FileTest, MoveReplacesOnlyWhenAskedAndNeverADirectory) {
         SetLastError(0);
         EXPECT_EQ(MoveFileExA(path(c.from).c_str(), path(c.to).c_str(), c.flags), c.result)
             << c.what;
-        if (!c.result) EXPECT_EQ(GetLastError(), c.error) << c.what;
+        if (!c.result) {
+            EXPECT_EQ(GetLastError(), c.error) << c.what;
+        }
     }
     EXPECT_EQ(contentOf(path("old")), "new");
     EXPECT_FALSE(fs::exists(path("new")));
