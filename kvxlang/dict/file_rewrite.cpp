@@ -30,6 +30,12 @@ bool writeFileWhole(const std::string& path, const std::string& text, FileReplac
     // Writers of one dictionary hold its exclusive lock, so one temporary name per file is
     // enough; a name left behind by a killed writer is simply written again.
     const std::string temporary = temporaryFileNameOf(path);
+    // A read-only file stays as it is, as it would if it were rewritten in place (a rename
+    // alone would replace it on some systems and not on others).
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return false;
+    }
     HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;

@@ -13,7 +13,8 @@ enum class FileReplace {
 };
 
 // Writes `text` as the file at `path` (a full path). False when it cannot be written, flushed
-// or renamed; the temporary file is then removed and the old file is as it was.
+// or renamed, or when the file is read-only; the temporary file is then removed and the old
+// file is as it was.
 bool writeFileWhole(const std::string& path, const std::string& text, FileReplace mode);
 
 // The name of the temporary file that writeFileWhole uses for `path`.

@@ -215,6 +215,14 @@ TEST_F(UserWords, AWriteThatFailsChangesNeitherTheFileNorTheWords) {
     EXPECT_EQ(file(), before);
     EXPECT_EQ(search("", "", 0), (std::vector<Hit>{{sjis("東京"), sjis("トーキョー"), 1}}));
     std::filesystem::remove(temporaryFileNameOf(dictionary_));
+    // A read-only file is not replaced either.
+    std::filesystem::permissions(dictionary_, std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::group_read |
+                                                  std::filesystem::perms::others_read);
+    EXPECT_EQ(append("大阪", "オーサカ", 1), LNG2RET_WRITEFILE);
+    EXPECT_EQ(file(), before);
+    std::filesystem::permissions(dictionary_, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
     EXPECT_EQ(append("大阪", "オーサカ", 1), 0);
     EXPECT_EQ(file(), lines({"大阪,オーサカ,1", "東京,トーキョー,1"}));
 }
