@@ -3,7 +3,8 @@
 // entries must stay within them and answer with a code.
 //
 // Input: byte 0 selects the case: even, the rest is the file; odd, the rest replaces the used
-// size and the entries of a loaded dictionary's section.
+// size and the entries of a loaded dictionary's section (with bit 1 set, as a writer that ended
+// mid-change leaves it).
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::memset(view, 0, 4);
             std::memcpy(view, data + 1, std::min<size_t>(bytes, 4));
             if (bytes > 4) std::memcpy(view + kvxlang::kUserEntryAreaOffset, data + 5, bytes - 4);
+            // Bit 1 of the selector: a writer ended mid-change, so the file is loaded again.
+            view[kvxlang::kUserChangingMarkOffset] = (data[0] & 2) != 0 ? 1 : 0;
         }
         readEverything(*dictionary);
         // The next input loads its own file.
