@@ -33,7 +33,6 @@ bool beginsWith(const std::string& text, const std::string& prefix) {
 
 Lexicon::Lexicon() {
     InitializeCriticalSection(&lock_);
-    words_.reserve(kGrowth);
 }
 
 Lexicon::~Lexicon() {
@@ -67,6 +66,7 @@ int32_t Lexicon::add(const char* surface, const char* reading, uint16_t wordClas
     if (place != words_.end() && !before(word, *place)) return LNG2RET_ALREADYREG;
     const size_t index = static_cast<size_t>(place - words_.begin());
     try {
+        // The room is taken with the first word: most handles never hold one.
         if (words_.size() + 1 >= words_.capacity()) words_.reserve(words_.capacity() + kGrowth);
         words_.insert(words_.begin() + static_cast<std::ptrdiff_t>(index), std::move(word));
     } catch (const std::bad_alloc&) {
