@@ -8,8 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 jobs=$(nproc)
+started=$(date +%s)
+# Stage banners carry the minutes spent so far, to keep an eye on the whole run's time.
+stage() { echo "== $* [$(( ($(date +%s) - started) / 60 )) min]"; }
 
-echo "== release build"
+stage "release build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVX_BUILD_TESTS=ON >/dev/null
 ninja -C build
 ctest --timeout 900 --test-dir build --output-on-failure -j "$jobs"
@@ -19,31 +22,32 @@ for lib in kvxphon kvxlang kvxwave kvxapi; do
   fi
 done
 
-echo "== default voice (built from the HTS voice, cached in build/data/)"
+stage "default voice (built from the HTS voice, cached in build/data/)"
 data/build-voice.sh
 build/tools/wavedic/kvxwavedic info build/data/voice.wdc >/dev/null
 
-echo "== address+undefined sanitizer build"
+stage "address+undefined sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKVX_SANITIZE=address,undefined -DKVX_BUILD_TESTS=ON >/dev/null
 ninja -C build-asan
 ASAN_OPTIONS=detect_leaks=1 ctest --timeout 900 --test-dir build-asan --output-on-failure -j "$jobs"
 
-echo "== thread sanitizer build (threaded tests)"
+stage "thread sanitizer build (threaded tests)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_SANITIZE=thread -DKVX_BUILD_TESTS=ON >/dev/null
 # Only the threaded test programs (and what they link) are built under TSan.
 threaded=$(ninja -C build-tsan -t targets all | sed -n 's/^\([a-z_]*_threaded_tests\): .*/\1/p' | grep -v '^cmake_' | sort -u)
 ninja -C build-tsan $threaded
 ctest --timeout 900 --test-dir build-tsan --output-on-failure -j "$jobs" -L threads
 
-echo "== windows cross-build"
+stage "windows cross-build"
 scripts/build-windows.sh
 
-echo "== fuzzers (short runs)"
+stage "fuzzers (short runs)"
 scripts/run-fuzzers.sh "${FUZZ_SECONDS:-20}"
 
-echo "== readings (system dictionary and the ROHAN4600 regression guard)"
+stage "readings (system dictionary and the ROHAN4600 regression guard)"
 data/build-system-dic.sh build
 scripts/eval-readings.sh --guard build
-echo "== accents (the JSUT development set and its regression guard)"
+stage "accents (the JSUT development set and its regression guard)"
 scripts/eval-accent.sh --guard build
+stage "all done"
