@@ -36,14 +36,17 @@ class HandleSources : public LatticeSources {
         return lookupLexiconWords(handle_, text, sink, context);
     }
     int32_t userWords(const char* text, Sink sink, void* context) override {
-        return lookupUserDictionaryWords(handle_, text, sink, context);
+        return lookupUserDictionaryWords(handle_, text, sink, context, &userLocks_);
     }
+    // Lets word changes of other handles and processes go on once the lattice is built.
+    void releaseUserDictionaries() { userLocks_.release(); }
 
   private:
     Lng2Handle& handle_;
     SystemDictionary* dictionary_;
     const std::vector<FixedExpression>& fixed_;
     int32_t signMode_;
+    UserDictionaryReadLocks userLocks_;
 };
 
 // The path's words as the word list of the reading stages.
@@ -96,6 +99,7 @@ int32_t analyzeUnit(Lng2Handle& handle, const UnitAnalysisSettings& settings,
     latticeSettings.wantsDividedText = settings.wantsDividedText;
     BestPath path;
     code = lattice.analyse(chain, latticeSettings, &path);
+    sources.releaseUserDictionaries();
     if (code != 0) return code;
     if (ws.observer != nullptr) ws.observer->unitPath(*input.unit, path);
     if (path.first == nullptr) return 0;

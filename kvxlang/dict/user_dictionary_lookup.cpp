@@ -1,5 +1,6 @@
 #include "kvxlang/dict/user_dictionary_lookup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -49,9 +50,33 @@ int32_t lookupLexiconWords(Lng2Handle& handle, const char* text, UserWordSink si
     return handle.lexicon.lookup(text, sink, context);
 }
 
+int32_t UserDictionaryReadLocks::acquire(Lng2Handle& handle) {
+    if (!guards_.empty()) return 0;
+    // Taken in the order of their paths, the same in every handle and process: a reader that
+    // holds one lock while it waits for the next then never closes a circle with writers.
+    std::vector<std::string> paths;
+    for (size_t n = 1; n <= handle.userDictionaries.size(); ++n) {
+        UserDictionaryRef dictionary = handle.userDictionaries.slot(n);
+        if (dictionary) paths.push_back(dictionary->fullPath());
+    }
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    for (const std::string& path : paths) {
+        guards_.push_back(std::make_unique<DictionaryLockGuard>(DictionaryLock::kShared, path));
+        if (const int32_t code = guards_.back()->code(); code != 0) {
+            guards_.clear();
+            return code;
+        }
+    }
+    return 0;
+}
+
 int32_t lookupUserDictionaryWords(Lng2Handle& handle, const char* text, UserWordSink sink,
-                                  void* context) {
+                                  void* context, UserDictionaryReadLocks* locks) {
     if (text == nullptr) return 0;
+    if (locks != nullptr) {
+        if (const int32_t code = locks->acquire(handle); code != 0) return code;
+    }
     const size_t length = std::strlen(text);
     for (size_t n = 1; n <= handle.userDictionaries.size(); ++n) {
         UserDictionaryRef dictionary = handle.userDictionaries.slot(n);
@@ -59,9 +84,9 @@ int32_t lookupUserDictionaryWords(Lng2Handle& handle, const char* text, UserWord
         uint8_t* slots = nullptr;
         size_t size = 0;
         int32_t code = 0;
-        {
-            // Held for this dictionary's lookup only, so that a word change waits for one
-            // lookup rather than for the whole analysis.
+        if (locks != nullptr) {
+            code = dictionary->lookup(text, length, &slots, &size);
+        } else {
             DictionaryLockGuard lock(DictionaryLock::kShared, dictionary->fullPath());
             if (lock.code() != 0) return lock.code();
             code = dictionary->lookup(text, length, &slots, &size);

@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "kvxlang/dict/dictionary_lock.h"
 #include "kvxlang/dict/word_record.h"
 
 struct Lng2Handle;
@@ -17,9 +21,23 @@ using UserWordSink = bool (*)(void* context, const WordRecord& record);
 // most 254 characters). Returns 0 or a negative LNG2RET_ code.
 int32_t lookupLexiconWords(Lng2Handle& handle, const char* text, UserWordSink sink, void* context);
 
-// Calls `sink` for every entry of the handle's user dictionaries, in slot order, each under its
-// shared lock, whose surface begins `text`. Returns 0 or a negative LNG2RET_ code.
+// The shared locks of a handle's user dictionaries, taken once and held while
+// one unit's lattice is built. Taking a cross-process lock costs far more than looking a place
+// of the text up, and a unit is short, so a word change waits for one unit at most.
+class UserDictionaryReadLocks {
+  public:
+    // Takes every lock not yet held; 0 or the code the lookup must fail with.
+    int32_t acquire(Lng2Handle& handle);
+    void release() { guards_.clear(); }
+
+  private:
+    std::vector<std::unique_ptr<DictionaryLockGuard>> guards_;
+};
+
+// Calls `sink` for every entry of the handle's user dictionaries, in slot order, whose surface
+// begins `text`. Each dictionary is read under its shared lock: the one held by `locks` when
+// given, else one taken for this lookup. Returns 0 or a negative LNG2RET_ code.
 int32_t lookupUserDictionaryWords(Lng2Handle& handle, const char* text, UserWordSink sink,
-                                  void* context);
+                                  void* context, UserDictionaryReadLocks* locks = nullptr);
 
 }  // namespace kvxlang
