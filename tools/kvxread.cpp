@@ -29,6 +29,9 @@ const char kUsage[] =
     "  --mode NAME=VALUE  a reading property: numeric=1..3, separate=0..255, sign=1..2,\n"
     "                     tags=0..1; may be repeated or given as a comma-separated list\n"
     "  --file PATH        read lines from a file ('-' for standard input); may be repeated\n"
+    "  --divide N         also cut the text into pieces with division mode N (1..3) and print\n"
+    "                     them after a second tab, each followed by /W (word end), /S\n"
+    "                     (sentence end) or /WS, separated by '|'\n"
     "  --explain          after each line, the words of each unit's best path:\n"
     "                     surface, reading, part of speech, record kind and score\n"
     "  --help             this text\n";
@@ -153,13 +156,23 @@ bool setMode(LNG2_HANDLE handle, const std::string& settings) {
 }
 
 // Analyses one line; false with a message when the analysis fails.
-bool readLine(LNG2_HANDLE handle, const std::string& line, std::string* out, std::string* error) {
+bool readLine(LNG2_HANDLE handle, const std::string& line, int32_t divide, std::string* out,
+              std::string* error) {
     std::string text = toSjis(line);
-    std::string phonetic;
+    std::string phonetic, pieces;
     Lng2AnalyzeRecord record{text.c_str(), nullptr, 3, 0, 0};
     while (*record.text != '\0') {
         const char* before = record.text;
-        const int32_t code = LNG2_analyzeA(handle, &record, nullptr, 0);
+        Lng2DivText* list = nullptr;
+        const int32_t code = LNG2_analyzeA(handle, &record, divide != 0 ? &list : nullptr, divide);
+        for (const Lng2DivText* n = list; n != nullptr; n = n->next) {
+            if (!pieces.empty()) pieces += "|";
+            pieces += toUtf8(n->text);
+            if (n->kind != 0) pieces += "/";
+            if (n->kind & LNG2DIV_WORD) pieces += "W";
+            if (n->kind & LNG2DIV_SENTENCE) pieces += "S";
+        }
+        LNG2_freeDivTextA(list);
         if (record.result != nullptr) phonetic.append(record.result, record.resultLength);
         LNG2_freeMem(record.result);
         record.result = nullptr;
@@ -171,6 +184,7 @@ bool readLine(LNG2_HANDLE handle, const std::string& line, std::string* out, std
         if (record.text == before) break;
     }
     *out = toUtf8(readingOf(phonetic)) + "\t" + toUtf8(phonetic);
+    if (divide != 0) *out += "\t" + pieces;
     return true;
 }
 
@@ -180,6 +194,7 @@ int main(int argc, char** argv) {
     std::string dictionary;
     std::vector<std::string> userDictionaries, modes, files, texts;
     bool explain = false;
+    int32_t divide = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string* into) {
@@ -201,6 +216,13 @@ int main(int argc, char** argv) {
         } else if (a == "--file") {
             value(&v);
             files.push_back(v);
+        } else if (a == "--divide") {
+            value(&v);
+            if (v.size() != 1 || v[0] < '1' || v[0] > '3') {
+                std::fprintf(stderr, "kvxread: --divide takes 1, 2 or 3\n%s", kUsage);
+                return 2;
+            }
+            divide = v[0] - '0';
         } else if (a == "--explain") {
             explain = true;
         } else if (a == "--help" || a == "-h") {
@@ -250,7 +272,7 @@ int main(int argc, char** argv) {
     auto handleLine = [&](std::string line, const std::string& where) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string out, error;
-        if (readLine(handle, line, &out, &error)) {
+        if (readLine(handle, line, divide, &out, &error)) {
             std::printf("%s\n", out.c_str());
         } else {
             std::printf("\n");

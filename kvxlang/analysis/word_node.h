@@ -74,7 +74,9 @@ struct WordNode {
     uint8_t accentMarkType = 0;  // 0, 1 or 2
     uint16_t phraseLength = 0;
 
-    uint8_t wordEnd = 0;      // a divided-text word ends after this node
+    // Divided-text words that end after this node: 1 as the division marks it, more when the
+    // words of removed nodes were handed on to it (each gets its own word marker).
+    uint8_t wordEnd = 0;
     uint8_t sentenceEnd = 0;  // a divided-text sentence ends after this node
     uint32_t flags = 0;       // tag flags (kFlag...) and the lattice's flag bits
     uint8_t marks = 0;        // the lattice's mark bits
@@ -86,6 +88,14 @@ struct WordNode {
     WordNode* next = nullptr;
 
     uint16_t partOfSpeech() const { return entry ? entry->partOfSpeech : 0; }
+
+    // Takes on the word and sentence ends of a node that goes away.
+    void takeEndsOf(WordNode& gone) {
+        const unsigned words = unsigned{wordEnd} + gone.wordEnd;
+        wordEnd = static_cast<uint8_t>(words > 255 ? 255 : words);
+        sentenceEnd |= gone.sentenceEnd;
+        gone.wordEnd = gone.sentenceEnd = 0;
+    }
 };
 
 }  // namespace kvxlang
