@@ -35,8 +35,15 @@ void takeOverFlags(WordNode& w, WordNode& from) {
     clearFlags(from);
 }
 
+bool isCommandWord(const WordNode& w) {
+    return w.entry != nullptr && w.entry->recordKind == kRecordCommand;
+}
+
+// The unit's last word ends a word and a sentence. Commands after it are not words of the text:
+// the phonetic string carries no word marker for them.
 void markLastWord(UnitContext& unit) {
     WordNode* last = unit.lastNode;
+    while (last != nullptr && isCommandWord(*last)) last = last->prev;
     if (last == nullptr) return;
     const uint16_t pos = last->partOfSpeech();
     if (pos == kPosSentenceEnd || pos == kPosComma) return;
@@ -267,6 +274,11 @@ void markDivisions(UnitContext& unit, bool readSymbols) {
         if (w->flags & (kFlagDigitByDigit | kFlagAsNumber)) w->wordEnd = 0;
     }
     markLastWord(unit);
+    // A command's tag goes with the piece of the word after it (or before it at the end of the
+    // unit): the phonetic string has no word marker for a command to pair with a piece.
+    for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {
+        if (isCommandWord(*w)) clearFlags(*w);
+    }
 }
 
 bool locateInInput(AlignmentState& state, const std::string& surfaces, size_t length,
