@@ -12,7 +12,15 @@
 
 namespace {
 
-const char kDictionary[] = KVX_BINARY_DIR "/data/system.dic";
+// The default dictionary in this build tree or in the release tree beside it.
+std::string defaultDictionary() {
+    for (const std::string& dir :
+         {std::string(KVX_BINARY_DIR), std::string(KVX_SOURCE_DIR) + "/build"}) {
+        const std::string path = dir + "/data/system.dic";
+        if (std::ifstream(path)) return path;
+    }
+    return {};
+}
 const char kCorpus[] = KVX_SOURCE_DIR "/../shared/eval/rohan4600/Rohan4600_transcript_utf8.txt";
 
 // The plain sentences of the corpus: the text before the first comma of a line, without the
@@ -75,17 +83,19 @@ Division divide(LNG2_HANDLE handle, const std::string& text, int32_t mode) {
 class DividedTextCorpus : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::ifstream(kDictionary)) GTEST_SKIP() << "no default dictionary built";
+        dictionary_ = defaultDictionary();
+        if (dictionary_.empty()) GTEST_SKIP() << "no default dictionary built";
         sentences_ = corpusSentences();
         if (sentences_.empty()) GTEST_SKIP() << "the evaluation sentences are not here";
         Lng2DictionarySet set{};
-        set.systemPath = kDictionary;
+        set.systemPath = dictionary_.c_str();
         ASSERT_EQ(LNG2_createA(&handle_, &set, 0), 0);
     }
     void TearDown() override {
         if (handle_ != nullptr) LNG2_destroy(handle_);
     }
 
+    std::string dictionary_;
     std::vector<std::string> sentences_;
     LNG2_HANDLE handle_ = nullptr;
 };
