@@ -3,6 +3,7 @@
 // sentence markers of the phonetic string that pair with them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -169,6 +170,24 @@ TEST_F(TextDivision, PiecesOfAllUnitsOfACallJoinToItsText) {
     EXPECT_EQ(marks, words);
     LNG2_freeMem(record.result);
     LNG2_freeDivTextA(list);
+}
+
+TEST_F(TextDivision, WideFormGivesTheSamePiecesInUtf16) {
+    const std::u16string text = lngtest::utf16(" 今日は、雨です。東京ですか？");
+    Lng2AnalyzeRecordW record{reinterpret_cast<const LNG2_WCHAR*>(text.c_str()), nullptr, 3, 0, 0};
+    Lng2DivTextW* list = nullptr;
+    ASSERT_EQ(LNG2_analyzeW(handle_, &record, &list, 3), 0);
+    std::u16string joined;
+    size_t pieces = 0;
+    for (const Lng2DivTextW* n = list; n != nullptr; n = n->next, ++pieces) {
+        ASSERT_NE(n->text, nullptr);
+        joined += reinterpret_cast<const char16_t*>(n->text);
+    }
+    EXPECT_EQ(joined, text);
+    const std::string narrow = divide(sjis(" 今日は、雨です。東京ですか？")).pieces;
+    EXPECT_EQ(pieces, 1 + std::count(narrow.begin(), narrow.end(), '|'));
+    LNG2_freeMem(record.result);
+    LNG2_freeDivTextW(list);
 }
 
 }  // namespace
