@@ -185,7 +185,7 @@ TEST_F(TextDivision, WideFormGivesTheSamePiecesInUtf16) {
     }
     EXPECT_EQ(joined, text);
     const std::string narrow = divide(sjis(" 今日は、雨です。東京ですか？")).pieces;
-    EXPECT_EQ(pieces, 1 + std::count(narrow.begin(), narrow.end(), '|'));
+    EXPECT_EQ(pieces, 1 + static_cast<size_t>(std::count(narrow.begin(), narrow.end(), '|')));
     LNG2_freeMem(record.result);
     LNG2_freeDivTextW(list);
 }
