@@ -28,6 +28,8 @@
 #define FILE_BEGIN 0u
 #define FILE_CURRENT 1u
 #define FILE_END 2u
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
 
 #ifndef ERROR_USER_MAPPED_FILE
 #define ERROR_USER_MAPPED_FILE 1224u
@@ -56,6 +58,12 @@ PLATFORM_API DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh
 PLATFORM_API BOOL SetEndOfFile(HANDLE file);
 PLATFORM_API BOOL FlushFileBuffers(HANDLE file);
 PLATFORM_API BOOL DeleteFileA(LPCSTR path);
+// Renames a file, atomically replacing an existing target with MOVEFILE_REPLACE_EXISTING
+// (without it an existing target fails with ERROR_ALREADY_EXISTS). With MOVEFILE_WRITE_THROUGH
+// the call returns only once the new name is on disk (the directories are synced), so a
+// rewrite made by writing, flushing and renaming a new file survives a power loss whole.
+// Other flags fail with ERROR_INVALID_PARAMETER; a directory is never a target.
+PLATFORM_API BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
 PLATFORM_API DWORD GetFileAttributesA(LPCSTR path);
 // Makes path absolute against the current directory and folds "." and ".." components.
 // Returns the length without the terminator; when the buffer is too small, the size needed

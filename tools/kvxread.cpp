@@ -1,5 +1,6 @@
 // kvxread: reads Japanese text the way the engine does and prints, for every input line, the
-// reading in katakana, a tab and the phonetic symbol string (UTF-8 in, UTF-8 out). With
+// reading in katakana as the words spell it, a tab and the phonetic symbol string (UTF-8 in, UTF-8
+// out). With
 // --explain it also prints the best path of each analysis unit word by word, which shows why a
 // reading came out as it did.
 #include <cstdint>
@@ -23,7 +24,8 @@ const char kUsage[] =
     "usage: kvxread [options] [TEXT...]\n"
     "Reads each TEXT argument, each line of the --file inputs, or each line of standard input\n"
     "when neither is given, and prints one line per input line: the reading in katakana, a tab\n"
-    "and the phonetic symbol string.\n"
+    "and the phonetic symbol string. The reading keeps the words' own spelling (ヴァ, グェ);\n"
+    "the phonetic string spells every mora in the forms the synthesis speaks (バ, グエ).\n"
     "  --dict PATH        system dictionary (default: build/data/system.dic)\n"
     "  --user-dict PATH   a user dictionary; may be repeated (at most 15)\n"
     "  --mode NAME=VALUE  a reading property: numeric=1..3, separate=0..255, sign=1..2,\n"
@@ -44,6 +46,9 @@ std::string convert(const std::string& in, UINT from, UINT to) {
     std::u16string w(static_cast<size_t>(wide), u'\0');
     MultiByteToWideChar(from, 0, in.data(), static_cast<int>(in.size()),
                         reinterpret_cast<LPWSTR>(&w[0]), wide);
+    // The yen sign has no Shift_JIS form of its own; its full-width form has.
+    for (char16_t& c : w)
+        if (c == u'\u00A5') c = u'\uFFE5';
     std::string out;
     // Character by character, so that a character without a Shift_JIS form becomes a space
     // instead of a question mark that would be read aloud.
@@ -155,9 +160,10 @@ bool setMode(LNG2_HANDLE handle, const std::string& settings) {
     return true;
 }
 
-// Analyses one line; false with a message when the analysis fails.
-bool readLine(LNG2_HANDLE handle, const std::string& line, int32_t divide, std::string* out,
-              std::string* error) {
+// Analyses one line into its phonetic symbol string and, with a division mode, its pieces of
+// divided text ("text/WS|text/W|..."); false with a message when it fails.
+bool analyseLine(LNG2_HANDLE handle, const std::string& line, int32_t divide, std::string* out,
+                 std::string* outPieces, std::string* error) {
     std::string text = toSjis(line);
     std::string phonetic, pieces;
     Lng2AnalyzeRecord record{text.c_str(), nullptr, 3, 0, 0};
@@ -183,7 +189,20 @@ bool readLine(LNG2_HANDLE handle, const std::string& line, int32_t divide, std::
         }
         if (record.text == before) break;
     }
-    *out = toUtf8(readingOf(phonetic)) + "\t" + toUtf8(phonetic);
+    *out = std::move(phonetic);
+    if (outPieces != nullptr) *outPieces = std::move(pieces);
+    return true;
+}
+
+// The reading column comes from a second handle whose morae keep the spelling of the words'
+// readings (ヴァイオリン, not the バイオリン the phonetic string speaks); the phonetic string
+// and the divided text come from the first.
+bool readLine(LNG2_HANDLE handle, LNG2_HANDLE speller, const std::string& line, int32_t divide,
+              std::string* out, std::string* error) {
+    std::string phonetic, spelled, pieces;
+    if (!analyseLine(handle, line, divide, &phonetic, &pieces, error)) return false;
+    if (!analyseLine(speller, line, 0, &spelled, nullptr, error)) return false;
+    *out = toUtf8(readingOf(spelled)) + "\t" + toUtf8(phonetic);
     if (divide != 0) *out += "\t" + pieces;
     return true;
 }
@@ -246,12 +265,17 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < userDictionaries.size(); ++i)
         set.userPath[i] = userDictionaries[i].c_str();
     LNG2_HANDLE handle = nullptr;
+    LNG2_HANDLE speller = nullptr;
     const int32_t created = LNG2_createA(&handle, &set, 0);
-    if (created != 0 || (set.failed & 1u)) {
+    Lng2DictionarySet spellerSet = set;
+    const int32_t spellerCreated = created == 0 ? LNG2_createA(&speller, &spellerSet, 0) : created;
+    if (created != 0 || (set.failed & 1u) || spellerCreated != 0 || (spellerSet.failed & 1u)) {
         std::fprintf(stderr, "kvxread: cannot open the system dictionary %s\n", dictionary.c_str());
         if (handle != nullptr) LNG2_destroy(handle);
+        if (speller != nullptr) LNG2_destroy(speller);
         return 1;
     }
+    speller->analysis.keepReadingSpelling = true;
     for (size_t i = 0; i < userDictionaries.size(); ++i) {
         if (set.failed & (1u << (i + 1))) {
             std::fprintf(stderr, "kvxread: cannot open the user dictionary %s\n",
@@ -259,9 +283,10 @@ int main(int argc, char** argv) {
         }
     }
     for (const std::string& m : modes) {
-        if (!setMode(handle, m)) {
+        if (!setMode(handle, m) || !setMode(speller, m)) {
             std::fprintf(stderr, "kvxread: bad --mode %s\n%s", m.c_str(), kUsage);
             LNG2_destroy(handle);
+            LNG2_destroy(speller);
             return 2;
         }
     }
@@ -272,7 +297,7 @@ int main(int argc, char** argv) {
     auto handleLine = [&](std::string line, const std::string& where) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string out, error;
-        if (readLine(handle, line, divide, &out, &error)) {
+        if (readLine(handle, speller, line, divide, &out, &error)) {
             std::printf("%s\n", out.c_str());
         } else {
             std::printf("\n");
@@ -306,5 +331,6 @@ int main(int argc, char** argv) {
         }
     }
     LNG2_destroy(handle);
+    LNG2_destroy(speller);
     return failures == 0 ? 0 : 1;
 }

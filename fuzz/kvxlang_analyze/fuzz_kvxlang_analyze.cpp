@@ -2,7 +2,9 @@
 // unit search, the half-width result and the UTF-16 form, over one handle.
 //
 // Input: byte 0 unit-end selection, byte 1 option bits, the rest the text. The dictionary is a
-// small one compiled by kvxdic when it is built.
+// small one compiled by kvxdic when it is built. The text is also read a second time with each
+// byte turned into a digit, a numeral, a counter or a separator, so that long digit strings and
+// odd separators between them are tried far more often than random bytes would give them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,24 @@ void analyzeAll(LNG2_HANDLE handle, const std::string& text, uint16_t mode, int3
     }
 }
 
+// Shift_JIS digits, numerals, counters and separators, chosen by a byte's low five bits.
+// clang-format off
+const char* const kNumberPieces[32] = {
+    "\x82\x4F", "\x82\x50", "\x82\x51", "\x82\x53", "\x82\x57", "\x82\x58",  // ０１２４８９
+    "\x81\x44", "\x81\x43", "\x81\x7C", "\x81\x46", "\x81\x5E", "\x81\x45",  // ．，－：／・
+    "\x81\x8F", "\x81\x90", "\x81\x93", "\x81\x40", "\x81\x69", "\x81\x6A",  // ￥＄％　（）
+    "\x8F\x5C", "\x95\x53", "\x90\xE7", "\x96\x9C", "\x89\xAD",                  // 十百千万億
+    "\x90\x6C", "\x82\xC2", "\x93\xFA", "\x96\x7B", "\x95\xAA",                  // 人つ日本分
+    "\x93\x64\x98\x62", "\x81\x5A", "\x88\xEA", "\x81\x60",                      // 電話〇一～
+};
+// clang-format on
+
+std::string numberText(const std::string& bytes) {
+    std::string out;
+    for (char b : bytes) out += kNumberPieces[static_cast<uint8_t>(b) & 31];
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -68,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t division = (options >> 2) & 7;  // 4..7 are rejected with a list
     const bool withList = (options & 0x20) != 0;
     for (uint16_t mode = 0; mode <= 4; ++mode) analyzeAll(handle, text, mode, division, withList);
+    analyzeAll(handle, numberText(text), 3, division, withList);
 
     Lng2AnalyzeRecord record{text.c_str(), nullptr, 1, 0, 0};
     uint32_t length = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kvxapi/framework/heap_block.h"
+#include "kvxapi/framework/text_conversion.h"
 
 namespace kvx::api {
 namespace {
@@ -24,6 +25,44 @@ void freeWordListA(KVX_WORDLISTA* list) {
         ProcessHeapPtr<char> surface(node->surface);
         ProcessHeapPtr<char> reading(node->reading);
     }
+}
+
+void freeWordListW(KVX_WORDLISTW* list) {
+    while (list != nullptr) {
+        ProcessHeapPtr<KVX_WORDLISTW> node(list);
+        list = node->next;
+        ProcessHeapPtr<KVX_WCHAR> surface(node->surface);
+        ProcessHeapPtr<KVX_WCHAR> reading(node->reading);
+    }
+}
+
+bool wideWordList(const KVX_WORDLISTA* list, KVX_WORDLISTW** wide) {
+    *wide = nullptr;
+    KVX_WORDLISTW* head = nullptr;
+    KVX_WORDLISTW** tail = &head;
+    // A string converts to null only when it is empty or memory ran out; the second fails.
+    auto convert = [](const char* text, KVX_WCHAR** out) {
+        *out = nullptr;
+        if (text == nullptr || text[0] == '\0') return true;
+        ProcessHeapPtr<WCHAR> converted = multiByteToWide(text, std::strlen(text));
+        *out = reinterpret_cast<KVX_WCHAR*>(converted.release());
+        return *out != nullptr;
+    };
+    for (const KVX_WORDLISTA* from = list; from != nullptr; from = from->next) {
+        ProcessHeapPtr<KVX_WORDLISTW> node = allocateOnProcessHeap<KVX_WORDLISTW>(1);
+        const bool ok = node && convert(from->surface, &node->surface) &&
+                        convert(from->reading, &node->reading);
+        if (!ok) {
+            freeWordListW(node.release());
+            freeWordListW(head);
+            return false;
+        }
+        node->wordClass = from->wordClass;
+        *tail = node.release();
+        tail = &(*tail)->next;
+    }
+    *wide = head;
+    return true;
 }
 
 bool buildWordList(const Lng2SearchHit* hits, uint32_t count, KVX_WORDLISTA** list) {

@@ -15,5 +15,10 @@ bool buildWordList(const Lng2SearchHit* hits, uint32_t count, KVX_WORDLISTA** li
 
 // Frees every node of a list and both its strings; null is accepted.
 void freeWordListA(KVX_WORDLISTA* list);
+void freeWordListW(KVX_WORDLISTW* list);
+
+// The UTF-16 form of a list: same order and classes, each string converted (null when empty).
+// False when memory runs out (nothing is handed out then); `list` stays the caller's.
+bool wideWordList(const KVX_WORDLISTA* list, KVX_WORDLISTW** wide);
 
 }  // namespace kvx::api

@@ -27,6 +27,10 @@ class AnalysisWorkspace {
 
     // Sees each unit's best path when set.
     PathObserver* observer = nullptr;
+    // When set, morae keep the spelling of the words' readings (ヴァ, グェ, small kana) instead
+    // of the forms the phonetic string maps them onto: the reading command shows readings as
+    // the analysis found them. Never set for a string that is spoken.
+    bool keepReadingSpelling = false;
 
     const std::vector<FixedExpression>& fixedExpressions() const { return fixed_; }
 

@@ -9,6 +9,7 @@
 #include "kvxlang/api/handle.h"
 #include "kvxlang/dict/user_dictionary_lookup.h"
 #include "kvxlang/kvxlang.h"
+#include "kvxlang/reading/number_reading.h"
 #include "kvxlang/reading/phonetic_writer.h"
 #include "kvxlang/reading/reading_converter.h"
 #include "kvxlang/reading/text_division.h"
@@ -108,10 +109,13 @@ int32_t analyzeUnit(Lng2Handle& handle, const UnitAnalysisSettings& settings,
 
     UnitContext unit;
     unit.readSymbols = settings.signMode == 2;
+    unit.keepReadingSpelling = ws.keepReadingSpelling;
     code = makeWordList(path, ws.pool, &unit);
     if (code != 0) return code;
     code = adjustWordList(unit, ws.pool);
     if (code != 0) return code;
+    // Pieces are cut on the words as the dictionary found them, before numbers are rewritten;
+    // a word that goes away later hands its word ends on, so each piece keeps its marker.
     if (dividing) {
         markDivisions(unit, unit.readSymbols);
         AlignmentState alignment;
@@ -122,7 +126,14 @@ int32_t analyzeUnit(Lng2Handle& handle, const UnitAnalysisSettings& settings,
         const UnknownCharacters unknown{path.unknown, path.unknownCount};
         if (!emitDividedText(unit, alignment, unknown, *collector)) return LNG2RET_NOMEM;
     }
+    NumberSettings numbers;
+    numbers.numericMode = settings.numericMode;
+    numbers.signMode = settings.signMode;
+    NumeralRuns numeralRuns;
+    code = readNumbers(unit, ws.pool, dictionary, numbers, &numeralRuns);
+    if (code != 0) return code;
     unpackAccentAttributes(unit);
+    accentNumerals(unit, numeralRuns);
     code = buildPhraseChunks(unit, ws.pool);
     if (code == LNG2RET_NOMEM) return code;
     setWordAttributes(unit);

@@ -20,6 +20,7 @@ struct UnitContext {
     PhraseChunk* lastChunk = nullptr;
 
     bool readSymbols = false;  // the sign mode asks for symbols to be read aloud
+    bool keepReadingSpelling = false;  // morae keep their reading's spelling (reading command)
 
     // Set while preparing the nodes.
     bool noPause = false;              // the unit's final boundary takes no pause

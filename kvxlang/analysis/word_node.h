@@ -91,10 +91,14 @@ struct WordNode {
 
     // Takes on the word and sentence ends of a node that goes away.
     void takeEndsOf(WordNode& gone) {
-        const unsigned words = unsigned{wordEnd} + gone.wordEnd;
-        wordEnd = static_cast<uint8_t>(words > 255 ? 255 : words);
+        wordEnd = addWordEnds(wordEnd, gone.wordEnd);
         sentenceEnd |= gone.sentenceEnd;
         gone.wordEnd = gone.sentenceEnd = 0;
+    }
+    // Word ends add up: each is a piece of divided text that needs its own marker.
+    static uint8_t addWordEnds(uint8_t a, uint8_t b) {
+        const unsigned sum = unsigned{a} + b;
+        return static_cast<uint8_t>(sum > 255 ? 255 : sum);
     }
 };
 

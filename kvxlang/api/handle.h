@@ -8,6 +8,7 @@
 #include "kvxlang/api/dictionary_slots.h"
 #include "kvxlang/api/handle_lock.h"
 #include "kvxlang/api/properties.h"
+#include "kvxlang/dict/lexicon.h"
 #include "kvxlang/dict/system_dictionary.h"
 #include "kvxlang/kvxlang.h"
 #include "kvxlang/reading/unit_scanner.h"
@@ -42,6 +43,8 @@ struct Lng2Handle {
     // fixed expressions; attached while *system dictionary loaded* is set.
     kvxlang::SystemDictionary systemDictionary;
     kvxlang::UserDictionaryList userDictionaries;
+    // Words of this handle alone, kept in memory.
+    kvxlang::Lexicon lexicon;
 
     kvxlang::HandleProperties properties;
     kvxlang::CarriedUnitState carried;

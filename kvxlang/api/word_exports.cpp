@@ -28,22 +28,6 @@ int32_t resolveDictionary(Lng2Handle& handle, const char* member, bool createWhe
     return handle.dictionaryManager.openUser(member, out, createWhenMissing);
 }
 
-// What the lexicon answers while it stores no words: nothing is found and nothing can be
-// written.
-int32_t operateOnEmptyWordList(WordOperation operation, Lng2WordRecord& word) {
-    switch (operation) {
-        case WordOperation::kAppend:
-            return LNG2RET_WRITEFILE;
-        case WordOperation::kDelete:
-            return LNG2RET_NOTFOUND;
-        case WordOperation::kSearch:
-            word.hitCount = 0;
-            word.hits = nullptr;
-            return 0;
-    }
-    return LNG2RET_INVALPARAM;
-}
-
 // The operation runs under the dictionary's exclusive cross-process lock, named after its
 // full path so that every spelling of one file meets the same lock. A lock that cannot be
 // had fails the operation rather than letting it run unguarded.
@@ -70,11 +54,25 @@ int32_t userWord(Lng2Handle& handle, Lng2WordRecord& word, WordOperation operati
     return runWordOperation(*dictionary, operation, word);
 }
 
-// The lexicon belongs to the handle and is changed under its lock. Its word list comes with
-// the user dictionary layer; until then it holds no words.
+// The lexicon belongs to the handle and is changed under its lock (and its own).
 int32_t lexiconWord(Lng2Handle& handle, Lng2LexiconRecord& word, WordOperation operation) {
     HandleLockGuard guard(handle.lock);
-    return operateOnEmptyWordList(operation, word);
+    switch (operation) {
+        case WordOperation::kAppend:
+            return handle.lexicon.add(word.surface, word.reading, word.wordClass);
+        case WordOperation::kDelete:
+            return handle.lexicon.remove(word.surface, word.reading, word.wordClass);
+        case WordOperation::kSearch: {
+            Lng2SearchHit* hits = nullptr;
+            uint32_t count = 0;
+            const int32_t code =
+                handle.lexicon.search(word.surface, word.reading, word.wordClass, &hits, &count);
+            word.hits = hits;
+            word.hitCount = count;
+            return code;
+        }
+    }
+    return LNG2RET_INVALPARAM;
 }
 
 int32_t userWordA(LNG2_HANDLE handle, Lng2WordRecord* word, WordOperation operation) {

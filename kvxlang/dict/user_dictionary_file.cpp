@@ -6,26 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "kvxlang/api/process_heap.h"
 #include "kvxlang/dict/dictionary_lock.h"
+#include "kvxlang/dict/file_rewrite.h"
 #include "kvxlang/dict/user_dictionary_text.h"
+#include "kvxlang/dict/user_word_match.h"
+#include "kvxlang/dict/word_entry.h"
 
 namespace kvxlang {
 
 namespace {
 
 constexpr DWORD kReadPiece = kUserEntryAreaBytes;
-
-bool writeAll(HANDLE file, const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-        const DWORD piece = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1u << 20));
-        DWORD written = 0;
-        if (!WriteFile(file, text.data() + done, piece, &written, nullptr) || written == 0) {
-            return false;
-        }
-        done += written;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -99,12 +91,38 @@ int32_t UserDictionaryFile::load(HANDLE file) {
         if (read == 0) break;  // the file shrank: what was read is the text
         done += read;
     }
-    uint8_t* view = section_.view();
+    // Parsed aside first, so that a section being repaired keeps its words when the file
+    // does not load.
+    std::vector<uint8_t> area;
+    try {
+        area.resize(kUserEntryAreaBytes);
+    } catch (const std::bad_alloc&) {
+        return LNG2RET_NOMEM;
+    }
     uint32_t used = 0;
-    const int32_t code = parseUserDictionaryText(text.data(), done, view + kUserEntryAreaOffset,
-                                                 kUserEntryAreaBytes, &used);
+    const int32_t code =
+        parseUserDictionaryText(text.data(), done, area.data(), area.size(), &used);
     if (code != 0) return code;
+    uint8_t* view = section_.view();
+    const uint32_t oldUsed = std::min<uint32_t>(readUsedSize(view), kUserEntryAreaBytes);
+    std::memcpy(view + kUserEntryAreaOffset, area.data(), used);
+    if (oldUsed > used) std::memset(view + kUserEntryAreaOffset + used, 0, oldUsed - used);
     writeUsedSize(view, used);
+    return 0;
+}
+
+int32_t UserDictionaryFile::repairIfInterrupted() {
+    uint8_t* view = section_.view();
+    if (view == nullptr || view[kUserChangingMarkOffset] == 0) return 0;
+    // A writer ended while it copied a change into the section. The file was replaced whole
+    // before that copy began, so it holds the dictionary as the change left it.
+    HANDLE file = CreateFileA(fullPath_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LNG2RET_INVALUSERDIC;
+    const int32_t code = load(file);
+    CloseHandle(file);
+    if (code != 0) return LNG2RET_INVALUSERDIC;
+    view[kUserChangingMarkOffset] = 0;
     return 0;
 }
 
@@ -112,16 +130,7 @@ int32_t UserDictionaryFile::writeNewFile() {
     std::string text;
     int32_t code = formatUserDictionaryText(nullptr, 0, &text);
     if (code != 0) return code;
-    HANDLE file = CreateFileA(fullPath_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return LNG2RET_WRITEFILE;
-    const bool written = writeAll(file, text);
-    CloseHandle(file);
-    if (!written) {
-        DeleteFileA(fullPath_.c_str());
-        return LNG2RET_WRITEFILE;
-    }
-    return 0;
+    return writeFileWhole(fullPath_, text, FileReplace::kCreateOnly) ? 0 : LNG2RET_WRITEFILE;
 }
 
 int32_t UserDictionaryFile::writeFile() const {
@@ -133,12 +142,7 @@ int32_t UserDictionaryFile::writeFile() const {
     } catch (const std::bad_alloc&) {
         return LNG2RET_NOMEM;
     }
-    HANDLE file = CreateFileA(fullPath_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return LNG2RET_WRITEFILE;
-    const bool written = writeAll(file, text);
-    CloseHandle(file);
-    return written ? 0 : LNG2RET_WRITEFILE;
+    return writeFileWhole(fullPath_, text, FileReplace::kReplaceExisting) ? 0 : LNG2RET_WRITEFILE;
 }
 
 void UserDictionaryFile::close() {
@@ -160,29 +164,185 @@ uint32_t UserDictionaryFile::usedSize() const {
     return used <= kUserEntryAreaBytes ? used : 0;
 }
 
-// The word operations come with the user dictionary layer; until then the dictionary answers
-// as one that stores no word.
+namespace {
+
+bool isEmptyText(const char* text) {
+    return text == nullptr || text[0] == '\0';
+}
+
+// Calls visit(offset, entry) for each packed entry of area[0..used) while it returns true.
+// False when an entry is damaged: the walk stops there.
+template <typename Visit>
+bool forEachEntry(const uint8_t* area, uint32_t used, Visit visit) {
+    WordEntry entry;
+    for (uint32_t pos = 0; pos < used;) {
+        if (!unpackEntry(area + pos, used - pos, &entry)) return false;
+        if (!visit(pos, entry)) return true;
+        pos += entry.size();
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t UserDictionaryFile::prepareForWords(uint32_t* used) {
+    if (section_.view() == nullptr) return LNG2RET_OPENFILE;
+    const int32_t code = repairIfInterrupted();
+    return code != 0 ? code : checkedUsedSize(used);
+}
+
+int32_t UserDictionaryFile::checkedUsedSize(uint32_t* used) const {
+    if (section_.view() == nullptr) return LNG2RET_OPENFILE;
+    *used = readUsedSize(section_.view());
+    // The section is shared with other processes: a size past the area means its contents
+    // cannot be trusted, and writing them back would lose the file's words.
+    return *used <= kUserEntryAreaBytes ? 0 : LNG2RET_INVALUSERDIC;
+}
+
+int32_t UserDictionaryFile::commit(const std::vector<uint8_t>& next, uint32_t oldUsed) {
+    std::string text;
+    int32_t code = formatUserDictionaryText(next.data(), static_cast<uint32_t>(next.size()), &text);
+    if (code != 0) return code;
+    // The file is replaced whole before the section changes, so that a failed write leaves
+    // both as they were and a crash leaves the old file or the new one.
+    if (!writeFileWhole(fullPath_, text, FileReplace::kReplaceExisting)) return LNG2RET_WRITEFILE;
+    uint8_t* view = section_.view();
+    uint8_t* area = view + kUserEntryAreaOffset;
+    // The mark stays set if this process ends during the copy; the next writer then loads
+    // the section from the file again.
+    view[kUserChangingMarkOffset] = 1;
+    if (!next.empty()) std::memcpy(area, next.data(), next.size());
+    if (oldUsed > next.size()) std::memset(area + next.size(), 0, oldUsed - next.size());
+    writeUsedSize(view, static_cast<uint32_t>(next.size()));
+    view[kUserChangingMarkOffset] = 0;
+    return 0;
+}
+
 int32_t UserDictionaryFile::appendWord(Lng2WordRecord& word) {
-    (void)word;
-    return LNG2RET_WRITEFILE;
+    uint32_t used = 0;
+    int32_t code = prepareForWords(&used);
+    if (code != 0) return code;
+    const uint8_t* area = entries();
+    std::vector<uint8_t> next;
+    // No entries and an empty record: the file is written with its header alone.
+    if (used == 0 && isEmptyText(word.surface) && isEmptyText(word.reading) &&
+        word.wordClass == 0) {
+        return commit(next, used);
+    }
+    WordEntry entry;
+    code = buildEntry(word.surface, word.reading, word.wordClass, EntryMode::kRegister, &entry);
+    if (code != 0) return code;
+    if (used + entry.size() > kUserEntryAreaBytes) return LNG2RET_LARGEDIC;
+    // A new word goes in front of the first entry whose surface does not sort before it, that
+    // is at the start of its surface's group.
+    uint32_t place = used;
+    bool found = false;
+    bool already = false;
+    const bool whole = forEachEntry(area, used, [&](uint32_t offset, const WordEntry& stored) {
+        const int order = compareSurfaces(stored, entry);
+        if (order < 0) return true;
+        if (!found) {
+            place = offset;
+            found = true;
+        }
+        if (order > 0) return false;
+        if (sameWord(stored, entry)) {
+            already = true;
+            return false;
+        }
+        return true;
+    });
+    if (!whole) return LNG2RET_INVALUSERDIC;
+    if (already) return LNG2RET_ALREADYREG;
+    next.reserve(used + entry.size());
+    next.assign(area, area + place);
+    next.resize(place + entry.size());
+    packEntry(entry, next.data() + place);
+    next.insert(next.end(), area + place, area + used);
+    return commit(next, used);
 }
 
 int32_t UserDictionaryFile::deleteWord(Lng2WordRecord& word) {
-    (void)word;
-    return LNG2RET_NOTFOUND;
+    uint32_t used = 0;
+    int32_t code = prepareForWords(&used);
+    if (code != 0) return code;
+    WordEntry entry;
+    code = buildEntry(word.surface, word.reading, word.wordClass, EntryMode::kRegister, &entry);
+    if (code != 0) return code;
+    const uint8_t* area = entries();
+    bool found = false;
+    uint32_t place = 0;
+    const bool whole = forEachEntry(area, used, [&](uint32_t offset, const WordEntry& stored) {
+        if (!sameWord(stored, entry)) return true;
+        found = true;
+        place = offset;
+        return false;
+    });
+    if (!found) return whole ? LNG2RET_NOTFOUND : LNG2RET_INVALUSERDIC;
+    std::vector<uint8_t> next(area, area + place);
+    next.insert(next.end(), area + place + entry.size(), area + used);
+    return commit(next, used);
 }
 
 int32_t UserDictionaryFile::searchWords(Lng2WordRecord& word) {
     word.hitCount = 0;
     word.hits = nullptr;
+    uint32_t used = 0;
+    int32_t code = prepareForWords(&used);
+    if (code != 0) return code;
+    WordEntry key;
+    // A key that cannot be built matches nothing.
+    if (buildEntry(word.surface, word.reading, word.wordClass, EntryMode::kSearch, &key) != 0) {
+        return 0;
+    }
+    const uint8_t* area = entries();
+    uint32_t count = 0;
+    forEachEntry(area, used, [&](uint32_t, const WordEntry& stored) {
+        if (entryMatchesKey(key, stored)) ++count;
+        return true;
+    });
+    if (count == 0) return 0;
+    auto* hits = static_cast<Lng2SearchHit*>(processHeapAlloc(count * sizeof(Lng2SearchHit)));
+    if (hits == nullptr) return LNG2RET_NOMEM;
+    uint32_t filled = 0;
+    forEachEntry(area, used, [&](uint32_t, const WordEntry& stored) {
+        if (filled < count && entryMatchesKey(key, stored)) fillSearchHit(stored, &hits[filled++]);
+        return true;
+    });
+    word.hitCount = filled;
+    word.hits = hits;
     return 0;
 }
 
 int32_t UserDictionaryFile::lookup(const char* text, size_t length, uint8_t** hits, size_t* size) {
-    (void)text;
-    (void)length;
     *hits = nullptr;
     *size = 0;
+    uint32_t used = 0;
+    if (checkedUsedSize(&used) != 0 || text == nullptr) return 0;
+    const uint8_t* area = entries();
+    auto begins = [&](const uint8_t* packed, const WordEntry& stored) {
+        const size_t bytes = std::min<size_t>(2u * stored.surfaceLength, kLookupSurfaceBytes);
+        return bytes > 0 && bytes <= length &&
+               std::memcmp(packed + kWordEntryHeaderBytes, text, bytes) == 0;
+    };
+    size_t count = 0;
+    forEachEntry(area, used, [&](uint32_t offset, const WordEntry& stored) {
+        if (begins(area + offset, stored)) ++count;
+        return true;
+    });
+    if (count == 0) return 0;
+    auto* slots = static_cast<uint8_t*>(processHeapAlloc(count * kLookupSlotBytes));
+    if (slots == nullptr) return LNG2RET_NOMEM;
+    size_t filled = 0;
+    forEachEntry(area, used, [&](uint32_t offset, const WordEntry& stored) {
+        if (filled < count && begins(area + offset, stored)) {
+            std::memcpy(slots + filled * kLookupSlotBytes, area + offset, stored.size());
+            ++filled;
+        }
+        return true;
+    });
+    *hits = slots;
+    *size = filled * kLookupSlotBytes;
     return 0;
 }
 

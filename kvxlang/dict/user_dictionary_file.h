@@ -5,12 +5,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "kvxlang/dict/dictionary_file.h"
 #include "kvxlang/dict/shared_section.h"
 #include "kvxlang/kvxlang.h"
 
 namespace kvxlang {
+
+// Each hit of a lookup is one packed word entry in a slot of this many bytes.
+constexpr size_t kLookupSlotBytes = 580;
+// A lookup compares at most this many bytes of a surface with the text.
+constexpr size_t kLookupSurfaceBytes = 510;
 
 class UserDictionaryFile : public DictionaryFile {
   public:
@@ -27,12 +33,15 @@ class UserDictionaryFile : public DictionaryFile {
     virtual int32_t create(const char* path);
 
     // The word operations; each runs under the dictionary's exclusive lock, held by the
-    // caller.
+    // caller. A change rewrites the file whole first and then the section; when the file
+    // cannot be written (LNG2RET_WRITEFILE) both stay as they were. LNG2RET_INVALUSERDIC
+    // when the shared section holds damaged entries, which are never written back.
     virtual int32_t appendWord(Lng2WordRecord& word);
     virtual int32_t deleteWord(Lng2WordRecord& word);
     virtual int32_t searchWords(Lng2WordRecord& word);
     // The entries whose surface begins `text`, for the lattice; run under the shared lock.
-    // `hits` is a heap array freed by the caller, `size` its bytes.
+    // `hits` is a process heap array of kLookupSlotBytes slots, each holding a packed entry,
+    // freed by the caller; `size` its bytes.
     virtual int32_t lookup(const char* text, size_t length, uint8_t** hits, size_t* size);
 
     // The packed word entries and their number of bytes (0 while closed).
@@ -48,6 +57,14 @@ class UserDictionaryFile : public DictionaryFile {
     int32_t attach(const char* path, bool createWhenMissing);
     int32_t load(HANDLE file);
     int32_t writeNewFile();
+    // Before a word operation: repairs an interrupted change, then as checkedUsedSize.
+    int32_t prepareForWords(uint32_t* used);
+    // Loads the section from the file again when a writer ended while changing it.
+    int32_t repairIfInterrupted();
+    // The used size of the entry area; LNG2RET_INVALUSERDIC when it passes the area.
+    int32_t checkedUsedSize(uint32_t* used) const;
+    // Writes the entries `next` to the file and then into the section.
+    int32_t commit(const std::vector<uint8_t>& next, uint32_t oldUsed);
 
     SharedSection section_;
 };

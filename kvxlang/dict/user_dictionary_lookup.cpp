@@ -1,22 +1,75 @@
 #include "kvxlang/dict/user_dictionary_lookup.h"
 
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "kvxlang/api/handle.h"
+#include "kvxlang/api/process_heap.h"
+#include "kvxlang/dict/dictionary_lock.h"
+#include "kvxlang/dict/user_dictionary_file.h"
+#include "kvxlang/dict/user_word_match.h"
+#include "kvxlang/dict/word_entry.h"
+
 namespace kvxlang {
 
-// No words are stored in user dictionaries or the lexicon yet, so nothing begins anywhere.
+namespace {
+
+struct HeapBlockFree {
+    void operator()(uint8_t* block) const { processHeapFree(block); }
+};
+
+// Offers the entries of one lookup's slots as user word records.
+bool offerSlots(const uint8_t* slots, size_t size, UserWordSink sink, void* context) {
+    std::string surface;
+    std::string reading;
+    for (size_t offset = 0; offset + kLookupSlotBytes <= size; offset += kLookupSlotBytes) {
+        WordEntry entry;
+        if (!unpackEntry(slots + offset, kLookupSlotBytes, &entry)) continue;
+        surface.clear();
+        reading.clear();
+        appendCodes(entry.surface, entry.surfaceLength, &surface);
+        appendCodes(entry.reading, entry.readingLength, &reading);
+        WordRecord record;
+        record.partOfSpeech = entry.partOfSpeech;
+        record.surfaceLength = entry.surfaceLength;
+        record.readingLength = entry.readingLength;
+        record.surface = surface.c_str();
+        record.reading = reading.c_str();
+        record.recordKind = kRecordUser;
+        record.accent = kNoAccent;
+        if (!sink(context, record)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int32_t lookupLexiconWords(Lng2Handle& handle, const char* text, UserWordSink sink, void* context) {
-    (void)handle;
-    (void)text;
-    (void)sink;
-    (void)context;
-    return 0;
+    return handle.lexicon.lookup(text, sink, context);
 }
 
 int32_t lookupUserDictionaryWords(Lng2Handle& handle, const char* text, UserWordSink sink,
                                   void* context) {
-    (void)handle;
-    (void)text;
-    (void)sink;
-    (void)context;
+    if (text == nullptr) return 0;
+    const size_t length = std::strlen(text);
+    for (size_t n = 1; n <= handle.userDictionaries.size(); ++n) {
+        UserDictionaryRef dictionary = handle.userDictionaries.slot(n);
+        if (!dictionary) continue;
+        uint8_t* slots = nullptr;
+        size_t size = 0;
+        int32_t code = 0;
+        {
+            // Held for this dictionary's lookup only, so that a word change waits for one
+            // lookup rather than for the whole analysis.
+            DictionaryLockGuard lock(DictionaryLock::kShared, dictionary->fullPath());
+            if (lock.code() != 0) return lock.code();
+            code = dictionary->lookup(text, length, &slots, &size);
+        }
+        std::unique_ptr<uint8_t, HeapBlockFree> owned(slots);
+        if (code != 0) return code;
+        if (!offerSlots(slots, size, sink, context)) return 0;
+    }
     return 0;
 }
 

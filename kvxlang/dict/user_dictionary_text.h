@@ -16,6 +16,8 @@ namespace kvxlang {
 constexpr size_t kUserSectionBytes = 1048682;
 constexpr size_t kUserReservedOffset = 4;
 constexpr size_t kUserReservedBytes = 102;
+// A reserved byte that is set while a writer copies a change into the entry area.
+constexpr size_t kUserChangingMarkOffset = 4;
 constexpr size_t kUserEntryAreaOffset = 106;
 constexpr size_t kUserEntryAreaBytes = 1048572;
 constexpr size_t kUserFileTextBytes = 1048574;

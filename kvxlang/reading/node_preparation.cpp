@@ -279,6 +279,7 @@ int prepareUnitNodes(UnitContext& unit) {
         unit.moraCodes.assign(kMoraBufferCodes, 0);
         unit.moraCodesUsed = 0;
         MoraCodeCursor cursor;
+        cursor.keepSpelling = unit.keepReadingSpelling;
         cursor.next = unit.moraCodes.data();
         cursor.end = cursor.next + unit.moraCodes.size();
 

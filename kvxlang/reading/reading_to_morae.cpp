@@ -79,7 +79,7 @@ void convertReadingToMorae(WordNode& node, MoraCodeCursor& cursor) {
             (code == kMoraGeminate && cursor.previous == kMoraNone))
             continue;  // dropped: it has nothing to lengthen or double
         if (cursor.next == cursor.end) continue;
-        const uint16_t normalised = kMoraNormalisation[code];
+        const uint16_t normalised = cursor.keepSpelling ? code : kMoraNormalisation[code];
         *cursor.next++ = normalised;
         ++stored;
         cursor.previous = normalised;

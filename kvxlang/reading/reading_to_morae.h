@@ -14,6 +14,7 @@ struct MoraCodeCursor {
     uint16_t* next = nullptr;
     uint16_t* end = nullptr;
     uint16_t previous = kMoraNone;
+    bool keepSpelling = false;  // store the matched forms, not their normalised codes
 };
 
 // Converts node.reading (node.readingLength two-byte characters) into mora codes at the cursor,

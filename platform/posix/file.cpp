@@ -506,6 +506,70 @@ extern "C" BOOL DeleteFileA(LPCSTR path) {
     return TRUE;
 }
 
+namespace {
+
+// Syncs the directory that holds `name`, so that a rename in it is durable.
+bool syncParentDirectory(const std::string& name) {
+    const size_t slash = name.find_last_of('/');
+    const std::string parent =
+        slash == std::string::npos ? "." : name.substr(0, slash == 0 ? 1 : slash);
+    const int fd = openRetrying(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+}  // namespace
+
+extern "C" BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
+    if ((flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string from;
+    std::string to;
+    try {
+        if (!validPathArgument(existing, &from) || !validPathArgument(target, &to)) return FALSE;
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    struct stat st;
+    if (::lstat(from.c_str(), &st) != 0) {
+        failWithErrno(errno, from);
+        return FALSE;
+    }
+    if (::lstat(to.c_str(), &st) == 0) {
+        if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return FALSE;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        failWithErrno(errno, to);
+        return FALSE;
+    }
+    if ((flags & MOVEFILE_WRITE_THROUGH) != 0) {
+        bool synced = syncParentDirectory(to);
+        const size_t fromSlash = from.find_last_of('/');
+        const size_t toSlash = to.find_last_of('/');
+        if (from.substr(0, fromSlash == std::string::npos ? 0 : fromSlash) !=
+            to.substr(0, toSlash == std::string::npos ? 0 : toSlash)) {
+            synced = syncParentDirectory(from) && synced;
+        }
+        if (!synced) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 extern "C" DWORD GetFileAttributesA(LPCSTR path) {
     std::string name;
     if (!validPathArgument(path, &name)) return INVALID_FILE_ATTRIBUTES;

@@ -219,7 +219,8 @@ TEST_F(HandleTest, WordCallsCheckTheDictionaryTheyName) {
     const Case kCases[] = {
         {"empty slot", slot(1), LNG2RET_OPENFILE, LNG2RET_OPENFILE, LNG2RET_OPENFILE},
         {"missing path", missing.c_str(), LNG2RET_WRITEFILE, LNG2RET_OPENFILE, LNG2RET_OPENFILE},
-        {"existing path", user.path(), LNG2RET_WRITEFILE, LNG2RET_NOTFOUND, 0},
+        // The reading is not Shift_JIS katakana: the word itself is refused.
+        {"existing path", user.path(), LNG2RET_NOTKANA, LNG2RET_NOTKANA, 0},
         {"no dictionary", nullptr, LNG2RET_INVALPARAM, LNG2RET_INVALPARAM, LNG2RET_INVALPARAM},
     };
     for (const Case& c : kCases) {

@@ -107,7 +107,8 @@ TEST_F(TextDivision, PiecesEndAtWordsAndSentencesAndHoldTheTextAsGiven) {
         {"今日は雨です<ポーズなし>。", "今日は/W|雨です<ポーズなし>。/WS",
          "キョ’ーワ＄Ｗ　ア＊メデス％＠０＄Ｗ＄Ｓ．"},
         // A digit-reading tag is a piece of its own between its comma words.
-        {"本<棒読み:12>本", "本/W|<棒読み:12>/W|本/WS", "ホ’ン＄Ｗ，イチニ＄Ｗ，ホ’ン＄Ｗ＄Ｓ，"},
+        {"本<棒読み:12>本", "本/W|<棒読み:12>/W|本/WS",
+         "ホ’ン＄Ｗ，イチニ’ー＄Ｗ，ホ’ン＄Ｗ＄Ｓ，"},
         // Only commands: no word, so no marker, and the text as one piece of kind 0.
         {"<速さ5>", "<速さ5>", "Ｓ５，"},
     };

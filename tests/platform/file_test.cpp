@@ -357,3 +357,47 @@ TEST_F(FileTest, FullPathOfRelativeNames) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(FileTest, MoveReplacesOnlyWhenAskedAndNeverADirectory) {
+    writeFile("new", "new");
+    writeFile("old", "old");
+    fs::create_directory(path("dir"));
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        DWORD flags;
+        BOOL result;
+        DWORD error;
+    };
+    const Case kCases[] = {
+        {"existing target without replace", "new", "old", 0, FALSE, ERROR_ALREADY_EXISTS},
+        {"directory target", "new", "dir", MOVEFILE_REPLACE_EXISTING, FALSE, ERROR_ACCESS_DENIED},
+        {"missing source", "none", "other", 0, FALSE, ERROR_FILE_NOT_FOUND},
+        {"unknown flag", "new", "other", 0x2, FALSE, ERROR_INVALID_PARAMETER},
+        {"replace, written through", "new", "old",
+         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, TRUE, 0},
+    };
+    for (const Case& c : kCases) {
+        SetLastError(0);
+        EXPECT_EQ(MoveFileExA(path(c.from).c_str(), path(c.to).c_str(), c.flags), c.result)
+            << c.what;
+        if (!c.result) {
+            EXPECT_EQ(GetLastError(), c.error) << c.what;
+        }
+    }
+    EXPECT_EQ(contentOf(path("old")), "new");
+    EXPECT_FALSE(fs::exists(path("new")));
+    EXPECT_TRUE(fs::is_directory(path("dir")));
+    EXPECT_EQ(MoveFileExA(path("old").c_str(), path("fresh").c_str(), 0), TRUE);
+    EXPECT_EQ(contentOf(path("fresh")), "new");
+}
+
+}  // namespace

@@ -376,6 +376,9 @@ def build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, m
 
 def attribute_vectors(pieces):
     twos, fours = defaultdict(int), defaultdict(int)
+    # counter data lives in the four-byte vectors and is never dropped
+    counters = sorted({p.nibbles[4:] for p in pieces
+                       if p.role == "number-word" and p.nibbles[4:] != (0, 0, 0, 0)})
     for p in pieces:
         n = p.nibbles
         if n[:4] != (0, 0, 0, 0):
@@ -384,7 +387,8 @@ def attribute_vectors(pieces):
             fours[n[4:]] += 1
     # the most used vectors get numbers; rarer ones beyond the capacity fall back to none
     two = sorted(sorted(twos), key=lambda k: -twos[k])[:28]
-    four = sorted(sorted(fours), key=lambda k: -fours[k])[:47]
+    rest = [v for v in sorted(sorted(fours), key=lambda k: -fours[k]) if v not in counters]
+    four = counters + rest[:47 - len(counters)]
     return sorted(two), sorted(four)
 
 
@@ -393,7 +397,94 @@ FIVE_BYTE = [
     ("hidden-when-symbols-read", (0, 0, 0, 0, 0x04)),
     ("ra-special-stem", (0x08, 0, 0, 0, 0)),
     ("lookup-only", (0, 0, 0, 0, 0x01)),
+    ("native-counter", (0, 0, 0, 0, 0x80)),
+    ("digits-one-by-one", (0, 0, 0, 0, 0x40)),
 ]
+FIVE_BYTE_OF_FLAG = {"hidden": 1, "native": 4, "digits": 5}
+
+
+# ---------------------------------------------------------------- numerals, counters, symbols
+
+NUMBER_WORD_CODES = set(range(12, 20)) | {256} | set(range(529, 536))
+
+
+def has_digit(s):
+    return any("０" <= c <= "９" for c in s)
+
+
+def read_number_words(path):
+    rows = []
+    with open(path, encoding="utf-8") as fh:
+        for n, line in enumerate(fh, 1):
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            f = line.split("\t")
+            if len(f) != 6:
+                raise SystemExit("%s:%d: expected 6 fields" % (path, n))
+            surface, reading, acc, pos, counter, flags = f
+            if counter != "-":
+                c = tuple(int(x) for x in counter.split("/"))
+                if len(c) != 3 or not all(0 <= x <= 15 for x in c):
+                    raise SystemExit("%s:%d: counter data must be CLASS/SOUND/COLUMN" % (path, n))
+            else:
+                c = None
+            for flag in ([] if flags == "-" else flags.split(",")):
+                if flag not in FIVE_BYTE_OF_FLAG:
+                    raise SystemExit("%s:%d: unknown flag %s" % (path, n, flag))
+            rows.append((jm.to_full_width(surface), reading, acc, pos, c,
+                         [] if flags == "-" else flags.split(","), n))
+    return rows
+
+
+def apply_number_words(pieces, problems):
+    """Digit strings are read by the number rules, so no word spells digits together with other
+    characters; the numerals, counters and symbols of data/number-words.tsv replace the source's
+    words of numeral, counter and symbol codes of the same surface."""
+    rows = read_number_words(os.path.join(DATA, "number-words.tsv"))
+    replaced = {r[0] for r in rows if r[3] != "*"}
+    flagged = defaultdict(list)
+    for r in rows:
+        if r[3] == "*":
+            flagged[r[0]].extend(r[5])
+    donors = {}
+    original = {}  # word cost of a replaced word, by surface and code
+    kept = []
+    for p in pieces:
+        if isinstance(p.code, int) and not p.fallback and p.code not in donors and p.lid is not None:
+            donors[p.code] = p
+        if len(p.surface) > 1 and has_digit(p.surface) and not p.fallback:
+            problems.append((p.line, p.surface, "digits inside a longer word: the number rules read them"))
+            continue
+        if p.surface in replaced and not p.fallback and isinstance(p.code, int) and \
+                p.code in NUMBER_WORD_CODES:
+            key = (p.surface, p.code)
+            original[key] = min(original.get(key, p.cost), p.cost)
+            continue
+        if p.surface in flagged and not p.fallback:
+            p.flags = list(flagged[p.surface])
+        kept.append(p)
+    for surface, reading, acc, pos, counter, flags, n in rows:
+        if pos == "*":
+            continue
+        code = int(pos)
+        # a code the source has no word of connects like the digits
+        donor = donors.get(code) or (donors.get(12) if 12 <= code <= 19 else None)
+        if donor is None:
+            raise SystemExit("number-words.tsv:%d: no source word of code %d to take contexts from"
+                             % (n, code))
+        if reading != "-" and jm.morae(reading) is None:
+            raise SystemExit("number-words.tsv:%d: reading %s has no reading codes" % (n, reading))
+        nib = tuple(donor.nibbles[:4]) + (tuple(counter) + (0,) if counter else (0, 0, 0, 0))
+        if code in (15, 19):
+            nib = (0, 0, 5, 0) + nib[4:]
+        piece = jm.Piece(surface=surface, reading="" if reading == "-" else reading,
+                         accent=None if acc == "*" else int(acc), code=code, nibbles=nib,
+                         cost=original.get((surface, code), donor.cost), lid=donor.lid, rid=donor.rid, fallback=False,
+                         family=None, role="number-word", line=donor.line)
+        piece.flags = flags
+        kept.append(piece)
+    return kept
 
 
 # ---------------------------------------------------------------- model
@@ -408,6 +499,7 @@ def build(dump, matrix_path, assign):
         assign = group_function_words(entries, pieces, mat)
     resolve_codes(entries, pieces, assign)
     jm.assign_buckets(pieces)
+    pieces = apply_number_words(pieces, problems)
     left, right, wcost = code_contexts(pieces)
     stem_fam, end_fam = ending_families(pieces)
     codes = sorted({p.code for p in pieces} | set(FIXED_LEFT))
@@ -518,7 +610,10 @@ def source_lines(m):
     two_no = {v: i + 1 for i, v in enumerate(m.two)}
     four_no = {v: i + 1 for i, v in enumerate(m.four)}
     words = {}
+    swallowed = getattr(m, "swallowed", set())
     for p in m.pieces:
+        if p.line in swallowed:
+            continue
         if not p.surface:
             # A form spelled like its stem (a contraction the stem alone cannot show) has an
             # empty ending, which no dictionary word can carry; the stem stays.
@@ -526,7 +621,10 @@ def source_lines(m):
                                "form spelled like its stem: the empty ending is left out"))
             continue
         attrs = []
-        if p.code == 256 and p.surface in ("～", "〜"):
+        flags = getattr(p, "flags", None) or []
+        if flags:
+            attrs.append("5:%d" % FIVE_BYTE_OF_FLAG[flags[0]])
+        elif p.code == 256 and p.surface in ("～", "〜"):
             attrs.append("5:1")
         if p.role in ("stem",) and p.code in (98, 66, 40) and p.family == "godan-r" and \
                 any(x in m.entries_by_line[p.line].feats[4] for x in ("ラ行特殊",)):
@@ -582,6 +680,10 @@ def cmd_source(dump, matrix_path, out):
     m = build(dump, matrix_path, assign)
     m.entries_by_line = {e.line: e for e in m.entries}
     check_tables(m)
+    m.swallowed = jm.particle_swallowers(m.entries, jm.read_matrix(matrix_path))
+    for line in sorted(m.swallowed):
+        m.problems.append((line, m.entries_by_line[line].surface,
+                           "hiragana word that would swallow a particle left out"))
     lines = source_lines(m) + fallback_lines(m)
     lines = sorted(set(lines))
     tmp = out + ".part"

@@ -244,7 +244,7 @@ class Piece:
     ending). lid/rid are the MeCab contexts of its left and right edges (None where the edge
     only glues to a stem or an ending)."""
     __slots__ = ("surface", "reading", "accent", "code", "nibbles", "cost", "lid", "rid",
-                 "fallback", "family", "role", "line")
+                 "fallback", "family", "role", "line", "flags")
 
     def __init__(self, **kw):
         for k in self.__slots__:
@@ -373,3 +373,91 @@ def assign_buckets(pieces):
 def is_ending_family_code(code):
     return (400 <= code <= 472 or 480 <= code <= 485 or 490 <= code <= 503 or
             118 <= code <= 125)
+
+
+# ---------------------------------------------------------------- particle swallowers
+
+PARTICLE_KANA = "はへを"  # particles that are read otherwise than spelled (ワ, エ, オ)
+SWALLOWER_POS = ("名詞", "副詞")
+SWALLOWER_BEAM = 6
+
+
+def _hiragana(s):
+    return all("ぁ" <= c <= "ゖ" or c == "ー" for c in s)
+
+
+def _plain_reading(s):
+    """A reading with long vowels spelled out, as a listener hears it: ー after o is ウ, and
+    so on; ヲ and オ, ヅ and ズ are the same sound."""
+    vowel = {}
+    for row, v in (("アカサタナハマヤラワガザダバパァャヮ", "ア"), ("イキシチニヒミリギジヂビピィ", "イ"),
+                   ("ウクスツヌフムユルグズヅブプゥュヴ", "ウ"), ("エケセテネヘメレゲゼデベペェ", "エ"),
+                   ("オコソトノホモヨロゴゾドボポォョヲ", "オ")):
+        for ch in row:
+            vowel[ch] = v
+    out = []
+    for ch in s.replace("ヲ", "オ").replace("ヅ", "ズ").replace("ヂ", "ジ").replace(DEVOICE, ""):
+        prev = out[-1] if out else ""
+        if ch == "ー":
+            ch = vowel.get(prev, "")
+        elif ch == "ウ" and vowel.get(prev) == "オ":
+            ch = "オ"
+        elif ch == "イ" and vowel.get(prev) == "エ":
+            ch = "エ"
+        if ch:
+            out.append(ch)
+    return "".join(out)
+
+
+def particle_swallowers(entries, matrix):
+    """Lines of hiragana nouns and adverbs that would swallow a particle は, へ or を.
+
+    The engine's path scoring prefers fewer, longer words and has no word costs, so a rare
+    noun spelled in hiragana such as はいい (廃位) wins over the particle and the word it is
+    spelled like (今日|は|いい). Such an entry is left out when, after a noun, the source's
+    own costs prefer splitting it into several words and the split reads differently: there
+    the source reads the particle too."""
+    lsize, _, costs = matrix
+    by_surface = defaultdict(list)
+    for e in entries:
+        by_surface[e.surface].append(e)
+    for k in by_surface:
+        by_surface[k] = sorted(by_surface[k], key=lambda e: e.cost)[:SWALLOWER_BEAM]
+    context = min((e for e in by_surface.get("本", ()) if e.feats[:2] == ["名詞", "一般"]),
+                  key=lambda e: e.cost, default=None)
+    if context is None:
+        return set()
+    ctx = context.rid
+
+    def best_split(s):
+        n = len(s)
+        best = [dict() for _ in range(n + 1)]
+        best[0][ctx] = (0, "")
+        for i in range(n):
+            if not best[i]:
+                continue
+            if len(best[i]) > SWALLOWER_BEAM:
+                best[i] = dict(sorted(best[i].items(), key=lambda kv: kv[1][0])[:SWALLOWER_BEAM])
+            for j in range(i + 1, n + 1):
+                if i == 0 and j == n:
+                    continue
+                for w in by_surface.get(s[i:j], ()):
+                    for r, (c, reading) in best[i].items():
+                        t = c + w.cost + costs[r + lsize * w.lid]
+                        cur = best[j].get(w.rid)
+                        if cur is None or t < cur[0]:
+                            best[j][w.rid] = (t, reading + w.feats[8])
+        return min(best[n].values()) if best[n] else None
+
+    lines = set()
+    for e in entries:
+        s = e.surface
+        if (e.feats[0] not in SWALLOWER_POS or not 2 <= len(s) <= 8 or not _hiragana(s) or
+                not any(c in PARTICLE_KANA for c in s)):
+            continue
+        split = best_split(s)
+        own = e.cost + costs[ctx + lsize * e.lid]
+        if (split is not None and split[0] < own and
+                _plain_reading(split[1]) != _plain_reading(e.feats[8])):
+            lines.add(e.line)
+    return lines
