@@ -1,5 +1,6 @@
 // kvxread: reads Japanese text the way the engine does and prints, for every input line, the
-// reading in katakana as the words spell it, a tab and the phonetic symbol string (UTF-8 in, UTF-8 out). With
+// reading in katakana as the words spell it, a tab and the phonetic symbol string (UTF-8 in, UTF-8
+// out). With
 // --explain it also prints the best path of each analysis unit word by word, which shows why a
 // reading came out as it did.
 #include <cstdint>
@@ -30,6 +31,9 @@ const char kUsage[] =
     "  --mode NAME=VALUE  a reading property: numeric=1..3, separate=0..255, sign=1..2,\n"
     "                     tags=0..1; may be repeated or given as a comma-separated list\n"
     "  --file PATH        read lines from a file ('-' for standard input); may be repeated\n"
+    "  --divide N         also cut the text into pieces with division mode N (1..3) and print\n"
+    "                     them after a second tab, each followed by /W (word end), /S\n"
+    "                     (sentence end) or /WS, separated by '|'\n"
     "  --explain          after each line, the words of each unit's best path:\n"
     "                     surface, reading, part of speech, record kind and score\n"
     "  --help             this text\n";
@@ -156,15 +160,25 @@ bool setMode(LNG2_HANDLE handle, const std::string& settings) {
     return true;
 }
 
-// Analyses one line into its phonetic symbol string; false with a message when it fails.
-bool analyseLine(LNG2_HANDLE handle, const std::string& line, std::string* out,
-                 std::string* error) {
+// Analyses one line into its phonetic symbol string and, with a division mode, its pieces of
+// divided text ("text/WS|text/W|..."); false with a message when it fails.
+bool analyseLine(LNG2_HANDLE handle, const std::string& line, int32_t divide, std::string* out,
+                 std::string* outPieces, std::string* error) {
     std::string text = toSjis(line);
-    std::string phonetic;
+    std::string phonetic, pieces;
     Lng2AnalyzeRecord record{text.c_str(), nullptr, 3, 0, 0};
     while (*record.text != '\0') {
         const char* before = record.text;
-        const int32_t code = LNG2_analyzeA(handle, &record, nullptr, 0);
+        Lng2DivText* list = nullptr;
+        const int32_t code = LNG2_analyzeA(handle, &record, divide != 0 ? &list : nullptr, divide);
+        for (const Lng2DivText* n = list; n != nullptr; n = n->next) {
+            if (!pieces.empty()) pieces += "|";
+            pieces += toUtf8(n->text);
+            if (n->kind != 0) pieces += "/";
+            if (n->kind & LNG2DIV_WORD) pieces += "W";
+            if (n->kind & LNG2DIV_SENTENCE) pieces += "S";
+        }
+        LNG2_freeDivTextA(list);
         if (record.result != nullptr) phonetic.append(record.result, record.resultLength);
         LNG2_freeMem(record.result);
         record.result = nullptr;
@@ -176,18 +190,20 @@ bool analyseLine(LNG2_HANDLE handle, const std::string& line, std::string* out,
         if (record.text == before) break;
     }
     *out = std::move(phonetic);
+    if (outPieces != nullptr) *outPieces = std::move(pieces);
     return true;
 }
 
 // The reading column comes from a second handle whose morae keep the spelling of the words'
 // readings (ヴァイオリン, not the バイオリン the phonetic string speaks); the phonetic string
-// comes from the first.
-bool readLine(LNG2_HANDLE handle, LNG2_HANDLE speller, const std::string& line, std::string* out,
-              std::string* error) {
-    std::string phonetic, spelled;
-    if (!analyseLine(handle, line, &phonetic, error)) return false;
-    if (!analyseLine(speller, line, &spelled, error)) return false;
+// and the divided text come from the first.
+bool readLine(LNG2_HANDLE handle, LNG2_HANDLE speller, const std::string& line, int32_t divide,
+              std::string* out, std::string* error) {
+    std::string phonetic, spelled, pieces;
+    if (!analyseLine(handle, line, divide, &phonetic, &pieces, error)) return false;
+    if (!analyseLine(speller, line, 0, &spelled, nullptr, error)) return false;
     *out = toUtf8(readingOf(spelled)) + "\t" + toUtf8(phonetic);
+    if (divide != 0) *out += "\t" + pieces;
     return true;
 }
 
@@ -197,6 +213,7 @@ int main(int argc, char** argv) {
     std::string dictionary;
     std::vector<std::string> userDictionaries, modes, files, texts;
     bool explain = false;
+    int32_t divide = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string* into) {
@@ -218,6 +235,13 @@ int main(int argc, char** argv) {
         } else if (a == "--file") {
             value(&v);
             files.push_back(v);
+        } else if (a == "--divide") {
+            value(&v);
+            if (v.size() != 1 || v[0] < '1' || v[0] > '3') {
+                std::fprintf(stderr, "kvxread: --divide takes 1, 2 or 3\n%s", kUsage);
+                return 2;
+            }
+            divide = v[0] - '0';
         } else if (a == "--explain") {
             explain = true;
         } else if (a == "--help" || a == "-h") {
@@ -273,7 +297,7 @@ int main(int argc, char** argv) {
     auto handleLine = [&](std::string line, const std::string& where) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string out, error;
-        if (readLine(handle, speller, line, &out, &error)) {
+        if (readLine(handle, speller, line, divide, &out, &error)) {
             std::printf("%s\n", out.c_str());
         } else {
             std::printf("\n");

@@ -37,8 +37,18 @@ void analyzeAll(LNG2_HANDLE handle, const std::string& text, uint16_t mode, int3
         Lng2DivText* list = nullptr;
         const int32_t code = LNG2_analyzeA(handle, &record, withList ? &list : nullptr, division);
         LNG2_freeMem(record.result);
-        LNG2_freeDivTextA(list);
         if (record.text < before || record.text > text.c_str() + text.size()) std::abort();
+        // The pieces of a successful call hold exactly the text it consumed.
+        std::string joined;
+        for (const Lng2DivText* n = list; n != nullptr; n = n->next) {
+            if (n->text == nullptr || n->kind > 3) std::abort();
+            joined += n->text;
+        }
+        LNG2_freeDivTextA(list);
+        if (code == 0 && withList && division >= 1 && division <= 3 &&
+            joined != std::string(before, static_cast<size_t>(record.text - before))) {
+            std::abort();
+        }
         if (code != 0 || record.text == before) break;
     }
 }

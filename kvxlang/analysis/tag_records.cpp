@@ -26,6 +26,7 @@ int32_t TagRecords::make(const char* unit, size_t chars, const InTextTag& tag, N
         r->recordKind = kRecordCommand;
         r->commandCode = tag.code;
         r->commandValue = tag.value;
+        r->tagLength = static_cast<uint16_t>(tag.length);
         *out = r;
         return 0;
     }

@@ -5,12 +5,15 @@
 #include "kvxlang/analysis/phrase_chunk_builder.h"
 #include "kvxlang/analysis/tag_records.h"
 #include "kvxlang/analysis/word_attributes.h"
+#include "kvxlang/api/divided_text.h"
 #include "kvxlang/api/handle.h"
 #include "kvxlang/dict/user_dictionary_lookup.h"
 #include "kvxlang/kvxlang.h"
 #include "kvxlang/reading/number_reading.h"
 #include "kvxlang/reading/phonetic_writer.h"
 #include "kvxlang/reading/reading_converter.h"
+#include "kvxlang/reading/text_division.h"
+#include "kvxlang/reading/word_list_adjustments.h"
 
 namespace kvxlang {
 namespace {
@@ -74,7 +77,6 @@ int32_t makeWordList(const BestPath& path, NodePool& pool, UnitContext* unit) {
 
 int32_t analyzeUnit(Lng2Handle& handle, const UnitAnalysisSettings& settings,
                     const UnitInput& input, DividedTextCollector* collector, std::string* result) {
-    (void)collector;
     AnalysisWorkspace& ws = handle.analysis;
     if (!ws.pool.reset()) return LNG2RET_NOMEM;
     SystemDictionary* dictionary = ws.attachedDictionary();
@@ -102,13 +104,32 @@ int32_t analyzeUnit(Lng2Handle& handle, const UnitAnalysisSettings& settings,
     sources.releaseUserDictionaries();
     if (code != 0) return code;
     if (ws.observer != nullptr) ws.observer->unitPath(*input.unit, path);
-    if (path.first == nullptr) return 0;
+    const bool dividing = collector != nullptr && settings.divisionMode != 0;
+    if (path.first == nullptr) {
+        // A unit without words has no piece of its own; its text joins the piece before it.
+        if (dividing) collector->trailing(input.inputText, input.inputLength);
+        return 0;
+    }
 
     UnitContext unit;
     unit.readSymbols = settings.signMode == 2;
     unit.keepReadingSpelling = ws.keepReadingSpelling;
     code = makeWordList(path, ws.pool, &unit);
     if (code != 0) return code;
+    code = adjustWordList(unit, ws.pool);
+    if (code != 0) return code;
+    // Pieces are cut on the words as the dictionary found them, before numbers are rewritten;
+    // a word that goes away later hands its word ends on, so each piece keeps its marker.
+    if (dividing) {
+        markDivisions(unit, unit.readSymbols);
+        AlignmentState alignment;
+        alignment.unit = input.unit;
+        alignment.input = input.inputText;
+        alignment.inputLength = input.inputLength;
+        alignment.unitEnds = static_cast<uint32_t>(settings.separateMode);
+        const UnknownCharacters unknown{path.unknown, path.unknownCount};
+        if (!emitDividedText(unit, alignment, unknown, *collector)) return LNG2RET_NOMEM;
+    }
     NumberSettings numbers;
     numbers.numericMode = settings.numericMode;
     numbers.signMode = settings.signMode;

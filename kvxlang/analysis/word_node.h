@@ -74,7 +74,9 @@ struct WordNode {
     uint8_t accentMarkType = 0;  // 0, 1 or 2
     uint16_t phraseLength = 0;
 
-    uint8_t wordEnd = 0;      // a divided-text word ends after this node
+    // Divided-text words that end after this node: 1 as the division marks it, more when the
+    // words of removed nodes were handed on to it (each gets its own word marker).
+    uint8_t wordEnd = 0;
     uint8_t sentenceEnd = 0;  // a divided-text sentence ends after this node
     uint32_t flags = 0;       // tag flags (kFlag...) and the lattice's flag bits
     uint8_t marks = 0;        // the lattice's mark bits
@@ -86,6 +88,18 @@ struct WordNode {
     WordNode* next = nullptr;
 
     uint16_t partOfSpeech() const { return entry ? entry->partOfSpeech : 0; }
+
+    // Takes on the word and sentence ends of a node that goes away.
+    void takeEndsOf(WordNode& gone) {
+        wordEnd = addWordEnds(wordEnd, gone.wordEnd);
+        sentenceEnd |= gone.sentenceEnd;
+        gone.wordEnd = gone.sentenceEnd = 0;
+    }
+    // Word ends add up: each is a piece of divided text that needs its own marker.
+    static uint8_t addWordEnds(uint8_t a, uint8_t b) {
+        const unsigned sum = unsigned{a} + b;
+        return static_cast<uint8_t>(sum > 255 ? 255 : sum);
+    }
 };
 
 }  // namespace kvxlang

@@ -72,6 +72,7 @@ struct WordRecord {
     uint16_t literalLength = 0;     // literal records: reading length, which may exceed 255
     uint16_t commandCode = 0;       // command records: CommandCode
     uint16_t commandValue = 0;      // command records: the tag's value
+    uint16_t tagLength = 0;         // command records: characters of the tag in the unit text
     uint16_t frequency = 0;         // F, the tie-breaker of equal paths (0 without kHasFrequency)
     uint8_t attribute2[2] = {};     // the two-byte attribute (kHasTwoByteAttribute)
     uint8_t attribute4[4] = {};     // the four-byte attribute (kHasFourByteAttribute)

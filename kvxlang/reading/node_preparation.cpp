@@ -162,9 +162,7 @@ void applySymbolRules(WordNode& n, bool readSymbols) {
     auto silence = [&] { n.readingLength = 0; };
     auto handOverFlags = [&] {
         if (prev == nullptr) return;  // kept; removal passes them on to the next word
-        prev->wordEnd |= n.wordEnd;
-        prev->sentenceEnd |= n.sentenceEnd;
-        n.wordEnd = n.sentenceEnd = 0;
+        prev->takeEndsOf(n);
     };
     auto raisePrevious = [&](uint16_t s) {
         if (prev && prev->boundaryState > s) prev->boundaryState = s;
@@ -257,11 +255,9 @@ void removeNode(UnitContext& unit, WordNode& n) {
     WordNode* next = n.next;
     if (prev) {
         if (n.boundaryState <= prev->boundaryState) prev->boundaryState = n.boundaryState;
-        prev->wordEnd |= n.wordEnd;
-        prev->sentenceEnd |= n.sentenceEnd;
+        prev->takeEndsOf(n);
     } else if (next) {
-        next->wordEnd |= n.wordEnd;
-        next->sentenceEnd |= n.sentenceEnd;
+        next->takeEndsOf(n);
     }
     // The part after a removed first part now begins its word.
     if (next && next->continuesWord && !n.continuesWord) next->continuesWord = false;

@@ -278,6 +278,12 @@ void NumberReader::insertAfter(WordNode* at, WordNode* w) {
 }
 
 void NumberReader::unlink(WordNode* w) {
+    // A word that goes away hands its divided-text ends on, so that each keeps its marker.
+    if (w->prev != nullptr) {
+        w->prev->takeEndsOf(*w);
+    } else if (w->next != nullptr) {
+        w->next->takeEndsOf(*w);
+    }
     if (w->prev != nullptr) {
         w->prev->next = w->next;
     } else {
@@ -548,7 +554,7 @@ bool NumberReader::readNotations() {
                 sep1->entry = of;
                 uint8_t wordEnd = 0, sentenceEnd = 0;
                 for (WordNode* x = a.first; x != b.last->next; x = x->next) {
-                    wordEnd |= x->wordEnd;
+                    wordEnd = WordNode::addWordEnds(wordEnd, x->wordEnd);
                     sentenceEnd |= x->sentenceEnd;
                     x->wordEnd = x->sentenceEnd = 0;
                 }
@@ -725,10 +731,11 @@ bool NumberReader::moveCurrencySymbols() {
             WordNode* before = sym->prev;
             uint8_t wordEnd = sym->wordEnd, sentenceEnd = sym->sentenceEnd;
             for (WordNode* x = next; x != numberLast->next; x = x->next) {
-                wordEnd |= x->wordEnd;
+                wordEnd = WordNode::addWordEnds(wordEnd, x->wordEnd);
                 sentenceEnd |= x->sentenceEnd;
                 x->wordEnd = x->sentenceEnd = 0;
             }
+            sym->wordEnd = sym->sentenceEnd = 0;  // taken above; they move with the sign
             unlink(sym);
             insertAfter(numberLast, sym);
             sym->wordEnd = wordEnd;
@@ -779,7 +786,7 @@ bool NumberReader::digitsOf(const WordRun& run, std::string* digits) {
 bool NumberReader::replaceRun(WordRun& run, WordNode* first, WordNode* last) {
     uint8_t wordEnd = 0, sentenceEnd = 0;
     for (WordNode* w = run.first;; w = w->next) {
-        wordEnd |= w->wordEnd;
+        wordEnd = WordNode::addWordEnds(wordEnd, w->wordEnd);
         sentenceEnd |= w->sentenceEnd;
         if (w == run.last) break;
     }
@@ -970,7 +977,7 @@ bool NumberReader::joinKatakanaRun(WordRun& run) {
         surface.append(w->entry->surface, size_t{w->entry->surfaceLength} * 2);
         for (size_t i = 0; i < w->entry->surfaceLength; ++i) codes.push_back(charAt(w->entry, i));
         reading += readingOf(w);
-        wordEnd |= w->wordEnd;
+        wordEnd = WordNode::addWordEnds(wordEnd, w->wordEnd);
         sentenceEnd |= w->sentenceEnd;
         if (w == run.last) break;
     }
@@ -1202,8 +1209,8 @@ bool NumberReader::readNumerals(std::vector<WordRun>& runs) {
                 } else {
                     unit_.lastNode = before;
                 }
-                before->wordEnd |= num->wordEnd | w->wordEnd;
-                before->sentenceEnd |= num->sentenceEnd | w->sentenceEnd;
+                before->takeEndsOf(*num);
+                before->takeEndsOf(*w);
                 if (run.first == num) run.first = before;
                 if (run.last == w) run.last = before;
                 break;
@@ -1218,8 +1225,7 @@ bool NumberReader::readNumerals(std::vector<WordRun>& runs) {
             const NativeCell& cell = kNativeCells[row][pn == kNumeralTen ? 10 : pn];
             if (cell.numeral[0] != 0 && !setReading(num, cell.numeral)) return false;
             if (cell.counterSilent) {
-                num->wordEnd |= w->wordEnd;
-                num->sentenceEnd |= w->sentenceEnd;
+                num->takeEndsOf(*w);
                 if (run.last == w) run.last = num;
                 unlink(w);
                 break;

@@ -159,8 +159,8 @@ class UnitWriter {
         }
 
         const bool endsPhrase = isBoundary(n.boundaryState);
-        if (wordMarks_ && !endsPhrase && !last && n.wordEnd && !n.next->continuesWord)
-            phrase_ += kMarkWordEnd;
+        if (wordMarks_ && !endsPhrase && !last && !n.next->continuesWord)
+            appendWordMarks(phrase_, n);
 
         if (endsPhrase) {
             holdOff_ = 0;
@@ -168,10 +168,10 @@ class UnitWriter {
             phrase_.clear();
             if (last) {
                 if (isPause(n.boundaryState) && unit_.noPause) out_ += kMarkNoPause;
-                if (wordMarks_ && n.wordEnd) out_ += kMarkWordEnd;
+                if (wordMarks_) appendWordMarks(out_, n);
                 if (sentenceMarks_ && n.sentenceEnd) out_ += kMarkSentenceEnd;
-            } else if (wordMarks_ && n.wordEnd && !n.next->continuesWord) {
-                out_ += kMarkWordEnd;
+            } else if (wordMarks_ && !n.next->continuesWord) {
+                appendWordMarks(out_, n);
             }
             out_ += boundaryMark(n.boundaryState);
             moraCounter_ = 0;
@@ -210,6 +210,11 @@ class UnitWriter {
             if (moraCounter_ == accentPosition && !(lastMora && endsPhrase))
                 phrase_ += accentMark(markType);
         }
+    }
+
+    // One word marker for each divided-text word that ends after the node.
+    static void appendWordMarks(std::string& s, const WordNode& n) {
+        for (unsigned k = 0; k < n.wordEnd; ++k) s += kMarkWordEnd;
     }
 
     void devoice() {

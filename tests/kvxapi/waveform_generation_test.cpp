@@ -277,6 +277,82 @@ TEST(WaveformGeneration, MarkedFamilyDeliversTheSameAudioAndBoundaryRecords) {
     EXPECT_EQ(KVX_PcmGenerateStartW(engine.get(), nullptr, 0, nullptr), KVXERR_INVALPARAM);
 }
 
+// The default data as the build makes it (data/build-voice.sh, data/build-system-dic.sh), in
+// this build tree or the release tree beside it; empty when it is not there.
+std::string defaultData(const char* name) {
+    for (const std::string& dir :
+         {std::string(KVX_BINARY_DIR), std::string(KVX_SOURCE_DIR) + "/build"}) {
+        const std::string path = dir + "/data/" + name;
+        if (std::ifstream(path)) return path;
+    }
+    return {};
+}
+
+// A host follows the speech word by word: the divided text of a conversion, given as the marks
+// of a marked generation, comes back piece by piece with the audio position of each word.
+TEST(WaveformGeneration, DividedTextPairsWithTheWordMarksOfItsAudio) {
+    const std::string voice = defaultData("voice.wdc");
+    const std::string dictionary = defaultData("system.dic");
+    if (voice.empty() || dictionary.empty()) GTEST_SKIP() << "no default voice and dictionary";
+    KVX_CREATEPARAMA param = {};
+    param.systemDictionary = dictionary.c_str();
+    param.waveDictionary = voice.c_str();
+    KVX_HANDLE engine = nullptr;
+    if (KVX_createA(&engine, &param) != 0) {
+        // Data left from an older build of the tables does not open: nothing to test.
+        if (engine != nullptr) KVX_delete(engine);
+        GTEST_SKIP() << "the default voice or dictionary does not open; build them again";
+    }
+
+    std::string text = sjis(" 今日は、いい天気ですね。東京へ行きましょう！ＡＢＣの本");
+    KVX_TEXTBUFFERA input = {&text[0], static_cast<uint32_t>(text.size()), KVXATTR_TAIL,
+                             KVXSRC_MEMORY | KVXKIND_TEXT};
+    KVX_TEXTBUFFERA phonetic = {};
+    uint32_t consumed = 0;
+    KVX_DIVTEXTA* divided = nullptr;
+    ASSERT_EQ(KVX_PhonemeConvertA(engine, &input, &phonetic, &consumed, &divided, 3), 0u);
+    ASSERT_NE(phonetic.data, nullptr);
+    std::string joined;
+    std::vector<std::string> words;
+    uint32_t sentencePieces = 0;
+    for (const KVX_DIVTEXTA* n = divided; n != nullptr; n = n->next) {
+        joined += n->text;
+        if (n->kind & KVXDIV_WORD) words.push_back(n->text);
+        if (n->kind & KVXDIV_SENTENCE) ++sentencePieces;
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_GE(words.size(), 6u);
+
+    ASSERT_EQ(KVX_PcmGenerateStartA(engine, phonetic.data, phonetic.length, divided), 0u);
+    std::vector<std::string> marked;
+    std::vector<uint32_t> positions;
+    std::vector<uint8_t> buffer(4096);
+    uint32_t total = 0, sentences = 0, result = 1;
+    while (result == 1) {
+        uint32_t written = 0;
+        KVX_BOUNDINFO bound = {};
+        result = KVX_PcmGenerate(engine, buffer.data(), 4096, &written, &bound);
+        ASSERT_LE(result, 1u);
+        for (uint32_t i = 0; i < bound.wordMarkCount; ++i)
+            positions.push_back(total + bound.wordMarks[i]);
+        for (const KVX_DIVTEXTA* n = bound.marks; n != nullptr; n = n->next)
+            marked.push_back(n->text);
+        sentences += bound.sentenceMarkCount;
+        total += written;
+        KVX_PcmGenerateFree(&bound);
+    }
+    EXPECT_EQ(KVX_PcmGenerateStop(engine), 0u);
+    EXPECT_EQ(marked, words);
+    ASSERT_EQ(positions.size(), words.size());
+    for (size_t i = 1; i < positions.size(); ++i) EXPECT_LE(positions[i - 1], positions[i]);
+    EXPECT_LE(positions.back(), total);
+    EXPECT_GT(positions.back(), positions.front()) << "words are spoken one after another";
+    EXPECT_EQ(sentences, sentencePieces);
+    KVX_DividedTextFreeA(divided);
+    HeapFree(GetProcessHeap(), 0, phonetic.data);
+    KVX_delete(engine);
+}
+
 TEST(WaveformGeneration, SequenceRules) {
     VoiceFile voice(kRate);
     WaveEngine engine(voice.path());

@@ -141,16 +141,21 @@ TEST(PhoneticWriter, MoraeAndTheirMarks) {
 TEST(PhoneticWriter, WordAndSentenceMarkers) {
     runCases({
         {"last word with both flags",
-         {word("ハイ").ends(true), punct("。").ends(true, true)},
+         {word("ハイ"), punct("。").ends(true, true)},
          "ハイ＄Ｗ＄Ｓ．",
          kBoth},
-        {"markers not asked for",
-         {word("ハイ").ends(true), punct("。").ends(true, true)},
-         "ハイ．",
-         0},
+        {"markers not asked for", {word("ハイ"), punct("。").ends(true, true)}, "ハイ．", 0},
         {"only word markers",
-         {word("ハイ").ends(true), punct("。").ends(true, true)},
+         {word("ハイ"), punct("。").ends(true, true)},
          "ハイ＄Ｗ．",
+         kDivisionWordMarks},
+        {"a removed word's end is written beside the one before it, each with its marker",
+         {word("ハイ").ends(true), punct("。").ends(true, true)},
+         "ハイ＄Ｗ＄Ｗ＄Ｓ．",
+         kBoth},
+        {"a removed first word's end goes with the word after it",
+         {punct("「").ends(true), word("ハイ").ends(true), word("ワ").klass(9).ends(true)},
+         "ハイ＄Ｗ＄Ｗワ＄Ｗ，",
          kDivisionWordMarks},
         {"word marker inside a phrase",
          {word("ワタシ").ends(true), word("ワ").klass(9).ends(true)},
@@ -363,7 +368,10 @@ class GrammarChecker {
             if (pos_ >= codes_.size()) return fail("phrase without end");
             const size_t start = pos_;
             const bool noPause = take2(0x8197, 0x824F);
-            const bool wordMark = take2(0x8190, 0x8276);
+            // One word marker for each divided-text word that ends at this place.
+            bool wordMark = false;
+            while (take2(0x8190, 0x8276)) wordMark = true;
+            const size_t afterWordMarks = pos_;
             const bool sentenceMark = take2(0x8190, 0x8272);
             if (const int state = boundary()) {
                 if (noPause && (state > 4 || pos_ != codes_.size()))
@@ -374,7 +382,7 @@ class GrammarChecker {
             }
             pos_ = start;
             if (wordMark && !noPause && !sentenceMark) {
-                pos_ += 2;  // a word marker inside the phrase
+                pos_ = afterWordMarks;  // word markers inside the phrase
                 if (!afterWord) return fail("word marker without a word");
                 afterWord = false;
                 continue;

@@ -100,7 +100,15 @@ TEST_F(UnitLoopTest, DivisionModeIsCheckedOnlyWithAListPointer) {
         EXPECT_EQ(code, c.code) << c.withList << " " << c.divisionMode << " " << c.mode;
         EXPECT_EQ(record.text, code == 0 ? text.c_str() + text.size() : text.c_str());
         if (c.withList && code == 0) {
-            EXPECT_EQ(divided, nullptr);
+            // Division mode 0 asks for no pieces; any other mode gets the text back in pieces.
+            if (c.divisionMode == 0) {
+                EXPECT_EQ(divided, nullptr);
+            } else {
+                ASSERT_NE(divided, nullptr);
+                EXPECT_EQ(divided->text, text);
+                EXPECT_EQ(divided->next, nullptr);
+                LNG2_freeDivTextA(divided);
+            }
         }
         LNG2_freeMem(record.result);
     }
