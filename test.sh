@@ -15,16 +15,22 @@ stage() { echo "== $* [$(( ($(date +%s) - started) / 60 )) min]"; }
 stage "release build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVX_BUILD_TESTS=ON >/dev/null
 ninja -C build
+
+# The default data comes before the tests, so that the tests over the real dictionary and
+# voice run rather than skip.
+stage "default voice (built from the HTS voice, cached in build/data/)"
+data/build-voice.sh
+build/tools/wavedic/kvxwavedic info build/data/voice.wdc >/dev/null
+stage "system dictionary (built from NAIST-JDIC, cached in build/data/)"
+data/build-system-dic.sh build
+
+stage "release tests"
 ctest --timeout 900 --test-dir build --output-on-failure -j "$jobs"
 for lib in kvxphon kvxlang kvxwave kvxapi; do
   if [ -f "$lib/exports.txt" ]; then
     scripts/check-exports.sh "build/$lib/lib$lib.so" "$lib/exports.txt"
   fi
 done
-
-stage "default voice (built from the HTS voice, cached in build/data/)"
-data/build-voice.sh
-build/tools/wavedic/kvxwavedic info build/data/voice.wdc >/dev/null
 
 stage "address+undefined sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -45,8 +51,7 @@ scripts/build-windows.sh
 stage "fuzzers (short runs)"
 scripts/run-fuzzers.sh "${FUZZ_SECONDS:-20}"
 
-stage "readings (system dictionary and the ROHAN4600 regression guard)"
-data/build-system-dic.sh build
+stage "readings (the ROHAN4600 regression guard)"
 scripts/eval-readings.sh --guard build
 stage "accents (the JSUT development set and its regression guard)"
 scripts/eval-accent.sh --guard build
