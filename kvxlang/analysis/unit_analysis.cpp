@@ -39,7 +39,7 @@ class HandleSources : public LatticeSources {
         return lookupLexiconWords(handle_, text, sink, context);
     }
     int32_t userWords(const char* text, Sink sink, void* context) override {
-        return lookupUserDictionaryWords(handle_, text, sink, context, &userLocks_);
+        return lookupUserDictionaryWords(handle_, text, sink, context, userLocks_);
     }
     // Lets word changes of other handles and processes go on once the lattice is built.
     void releaseUserDictionaries() { userLocks_.release(); }

@@ -72,25 +72,16 @@ int32_t UserDictionaryReadLocks::acquire(Lng2Handle& handle) {
 }
 
 int32_t lookupUserDictionaryWords(Lng2Handle& handle, const char* text, UserWordSink sink,
-                                  void* context, UserDictionaryReadLocks* locks) {
+                                  void* context, UserDictionaryReadLocks& locks) {
     if (text == nullptr) return 0;
-    if (locks != nullptr) {
-        if (const int32_t code = locks->acquire(handle); code != 0) return code;
-    }
+    if (const int32_t code = locks.acquire(handle); code != 0) return code;
     const size_t length = std::strlen(text);
     for (size_t n = 1; n <= handle.userDictionaries.size(); ++n) {
         UserDictionaryRef dictionary = handle.userDictionaries.slot(n);
         if (!dictionary) continue;
         uint8_t* slots = nullptr;
         size_t size = 0;
-        int32_t code = 0;
-        if (locks != nullptr) {
-            code = dictionary->lookup(text, length, &slots, &size);
-        } else {
-            DictionaryLockGuard lock(DictionaryLock::kShared, dictionary->fullPath());
-            if (lock.code() != 0) return lock.code();
-            code = dictionary->lookup(text, length, &slots, &size);
-        }
+        const int32_t code = dictionary->lookup(text, length, &slots, &size);
         std::unique_ptr<uint8_t, HeapBlockFree> owned(slots);
         if (code != 0) return code;
         if (!offerSlots(slots, size, sink, context)) return 0;

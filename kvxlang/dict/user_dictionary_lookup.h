@@ -35,9 +35,9 @@ class UserDictionaryReadLocks {
 };
 
 // Calls `sink` for every entry of the handle's user dictionaries, in slot order, whose surface
-// begins `text`. Each dictionary is read under its shared lock: the one held by `locks` when
-// given, else one taken for this lookup. Returns 0 or a negative LNG2RET_ code.
+// begins `text`, under the shared locks that `locks` takes on the first lookup and holds until
+// released. Returns 0 or a negative LNG2RET_ code.
 int32_t lookupUserDictionaryWords(Lng2Handle& handle, const char* text, UserWordSink sink,
-                                  void* context, UserDictionaryReadLocks* locks = nullptr);
+                                  void* context, UserDictionaryReadLocks& locks);
 
 }  // namespace kvxlang
