@@ -1,8 +1,7 @@
 // kvxread: reads Japanese text the way the engine does and prints, for every input line, the
-// reading in katakana as the words spell it, a tab and the phonetic symbol string (UTF-8 in, UTF-8
-// out). With
-// --explain it also prints the best path of each analysis unit word by word, which shows why a
-// reading came out as it did.
+// reading in katakana as the words spell it, a tab and the phonetic symbol string (UTF-8 in,
+// UTF-8 out). With --explain it also prints the best path of each analysis unit word by word,
+// which shows why a reading came out as it did.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -386,15 +386,16 @@ def _hiragana(s):
     return all("ぁ" <= c <= "ゖ" or c == "ー" for c in s)
 
 
+_VOWEL_OF = {ch: v for row, v in (
+    ("アカサタナハマヤラワガザダバパァャヮ", "ア"), ("イキシチニヒミリギジヂビピィ", "イ"),
+    ("ウクスツヌフムユルグズヅブプゥュヴ", "ウ"), ("エケセテネヘメレゲゼデベペェ", "エ"),
+    ("オコソトノホモヨロゴゾドボポォョヲ", "オ")) for ch in row}
+
+
 def _plain_reading(s):
     """A reading with long vowels spelled out, as a listener hears it: ー after o is ウ, and
     so on; ヲ and オ, ヅ and ズ are the same sound."""
-    vowel = {}
-    for row, v in (("アカサタナハマヤラワガザダバパァャヮ", "ア"), ("イキシチニヒミリギジヂビピィ", "イ"),
-                   ("ウクスツヌフムユルグズヅブプゥュヴ", "ウ"), ("エケセテネヘメレゲゼデベペェ", "エ"),
-                   ("オコソトノホモヨロゴゾドボポォョヲ", "オ")):
-        for ch in row:
-            vowel[ch] = v
+    vowel = _VOWEL_OF
     out = []
     for ch in s.replace("ヲ", "オ").replace("ヅ", "ズ").replace("ヂ", "ジ").replace(DEVOICE, ""):
         prev = out[-1] if out else ""
