@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ inline std::vector<uint8_t> compileDictionary(const std::string& source) {
     EXPECT_TRUE(report.skipped.empty()) << report.skipped[0].text;
     std::vector<SkippedEntry> skipped;
     return builder.build(DictionaryImageOptions{}, &skipped);
+}
+
+// Compiles dictionary source text into a file at `path`, for tests that open it by name.
+inline void writeCompiledDictionary(const char* path, const std::string& source) {
+    const std::vector<uint8_t> image = compileDictionary(source);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()),
+               static_cast<std::streamsize>(image.size()));
 }
 
 // Connection tables in which every code has left and right class 1 and every pair the code

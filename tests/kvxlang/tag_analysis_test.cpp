@@ -30,10 +30,7 @@ const char kWords[] =
 class TagAnalysis : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::vector<uint8_t> image = compileDictionary(kWords);
-        std::ofstream(file_.path(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()),
-                   static_cast<std::streamsize>(image.size()));
+        writeCompiledDictionary(file_.path(), kWords);
         Lng2DictionarySet set{};
         set.systemPath = file_.path();
         ASSERT_EQ(LNG2_createA(&handle_, &set, 0), 0);

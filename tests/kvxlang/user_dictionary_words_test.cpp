@@ -66,13 +66,10 @@ class UserWords : public ::testing::Test {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         dictionary_ = (dir_ / "user.dic").string();
-        const std::vector<uint8_t> image = compileDictionary(
-            "漢字\tカンジ\t1\t10\t-\t0\n"
-            "の\tノ\t*\t260\t-\t800\n"
-            "。\t-\t*\t534\t-\t0\n");
-        std::ofstream(system_.path(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(image.data()),
-                   static_cast<std::streamsize>(image.size()));
+        writeCompiledDictionary(system_.path(),
+                                "漢字\tカンジ\t1\t10\t-\t0\n"
+                                "の\tノ\t*\t260\t-\t800\n"
+                                "。\t-\t*\t534\t-\t0\n");
         Lng2DictionarySet set{};
         set.systemPath = system_.path();
         ASSERT_EQ(LNG2_createA(&handle_, &set, 0), 0);
