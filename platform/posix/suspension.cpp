@@ -76,6 +76,12 @@ void parkCurrentThread(SuspendControl& control) {
     control.parked.store(0);
 }
 
+void parkInsideSection(SuspendControl& control) {
+    control.parked.store(1);  // first, so that the thread is never seen neither parked nor noted
+    control.deferred.store(0);
+    parkCurrentThread(control);
+}
+
 bool waitForStart(SuspendControl& control) {
     for (;;) {
         int seq = control.wakeSeq.load();

@@ -37,6 +37,10 @@ void wakeParked(SuspendControl& control);
 // Parks the calling thread while its count is positive or it is frozen.
 void parkCurrentThread(SuspendControl& control);
 
+// Parks the calling thread inside an internal section, at a point where it holds none of the
+// layer's locks: a request noted there is served now instead of on leaving the section.
+void parkInsideSection(SuspendControl& control);
+
 // Marks a stretch in which the calling thread must not park; nests.
 class InternalSection {
   public:

@@ -306,7 +306,16 @@ extern "C" DWORD ResumeThread(HANDLE handle) {
     int previous = control.count.load();
     if (previous > 0) {
         control.count.store(previous - 1);
-        if (previous == 1) kvx::platform::wakeParked(control);
+        if (previous == 1) {
+            // What was held back from a wait of the thread while it was suspended is offered
+            // to it now.
+            kvx::platform::ThreadState* state = thread->state;
+            kvx::platform::Waiter* waiter = state != nullptr ? state->activeWaiter : nullptr;
+            if (waiter != nullptr && !waiter->done && kvx::platform::trySatisfy(*waiter)) {
+                waiter->wake.notify_one();
+            }
+            kvx::platform::wakeParked(control);
+        }
     }
     return static_cast<DWORD>(previous);
 }

@@ -63,8 +63,16 @@ bool trySatisfyObjects(Waiter& waiter);
 
 }  // namespace
 
+bool suspendedLocked(const ThreadState& thread) {
+    return thread.record != nullptr && thread.record->control().count.load() > 0;
+}
+
 bool trySatisfy(Waiter& waiter) {
-    bool satisfied = trySatisfyObjects(waiter);
+    // A thread that has been suspended or terminated takes nothing until it runs again: on
+    // its own it could not use what it took, and would park holding it.
+    const bool heldBack =
+        waiter.thread != nullptr && (waiter.thread->frozen || suspendedLocked(*waiter.thread));
+    bool satisfied = !heldBack && trySatisfyObjects(waiter);
     for (Waitable* object : waiter.objects) object->unreserve();
     return satisfied;
 }
@@ -114,6 +122,14 @@ void finishWaiter(Waiter& waiter, DWORD result) {
 }
 
 namespace {
+
+// Parks the calling thread, suspended while in a wait: the kernel lock is let go meanwhile,
+// so that it parks holding none of the layer's locks.
+void parkInWait(KernelLock& kernel, ThreadState& self) {
+    kernel.lock.unlock();
+    parkInsideSection(self.record->control());
+    kernel.lock.lock();
+}
 
 bool nameIsDuplicated(const std::vector<std::shared_ptr<Waitable>>& objects) {
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -193,6 +209,14 @@ DWORD waitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
             return WAIT_FAILED;
         }
     }
+    // Suspended on its way in: the wait is looked at once the thread runs again.
+    while (suspendedLocked(self)) {
+        parkInWait(kernel, self);
+        if (self.frozen) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+    }
     if (trySatisfy(waiter)) return waiter.result;
     if (milliseconds == 0) return WAIT_TIMEOUT;
 
@@ -213,6 +237,13 @@ DWORD waitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!waiter.done) {
+        if (suspendedLocked(self)) {
+            // Suspended while blocked: nothing is handed to the thread meanwhile, and whoever
+            // resumes it offers it the objects again; it looks once more itself.
+            parkInWait(kernel, self);
+            if (!waiter.done) trySatisfy(waiter);
+            continue;
+        }
         if (milliseconds == INFINITE && !polls) {
             waiter.wake.wait(kernel.lock);
             continue;

@@ -89,7 +89,10 @@ class Waitable : public KernelObject {
     std::string name_;
 };
 
-// Under the kernel lock: satisfies the waiter if it can be now, taking its objects.
+// Under the kernel lock: the thread has a suspension pending or is parked by one.
+bool suspendedLocked(const ThreadState& thread);
+// Under the kernel lock: satisfies the waiter if it can be now, taking its objects (never
+// for a thread that is suspended or terminated).
 bool trySatisfy(Waiter& waiter);
 // Under the kernel lock: ends the wait with result, unregistering it everywhere.
 void finishWaiter(Waiter& waiter, DWORD result);

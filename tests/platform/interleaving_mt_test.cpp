@@ -233,3 +233,94 @@ TEST(InterleavingTest, TerminationIsCompletedOnlyOnceTheThreadStops) {
     CloseHandle(thread);
     CloseHandle(d.mutex);
 }
+
+namespace {
+
+struct Waiting {
+    HANDLE mutex = nullptr;
+    DWORD timeout = INFINITE;
+    std::atomic<DWORD> id{0};
+    std::atomic<bool> go{false};
+    std::atomic<DWORD> result{WAIT_FAILED};
+    std::atomic<bool> returned{false};
+};
+
+// Waits once on the mutex when told to, and gives it back.
+DWORD WINAPI waitOnce(LPVOID p) {
+    auto* w = static_cast<Waiting*>(p);
+    w->id = GetCurrentThreadId();
+    while (!w->go.load()) Sleep(1);
+    DWORD result = WaitForSingleObject(w->mutex, w->timeout);
+    w->result = result;
+    w->returned = true;
+    if (result == WAIT_OBJECT_0) ReleaseMutex(w->mutex);
+    return 0;
+}
+
+HANDLE startWaiting(Waiting& w) {
+    HANDLE thread = CreateThread(nullptr, 0, waitOnce, &w, 0, nullptr);
+    for (int i = 0; i < 10000 && w.id.load() == 0; ++i) Sleep(1);
+    return thread;
+}
+
+}  // namespace
+
+// Suspended on its way into a wait: the wait is looked at only once the thread runs again, so
+// an object that becomes free meanwhile is not taken by a thread that cannot use it (a worker
+// parked holding the lock its pauser needs next would deadlock the pauser).
+TEST(InterleavingTest, SuspendedOnItsWayIntoAWaitTakesNothingUntilResumed) {
+    for (DWORD timeout : {DWORD{0}, DWORD{INFINITE}}) {
+        SCOPED_TRACE(timeout);
+        Waiting w;
+        w.timeout = timeout;
+        w.mutex = CreateMutexA(nullptr, TRUE, nullptr);  // ours, until the thread is suspended
+        HANDLE thread = startWaiting(w);
+        ASSERT_NE(thread, nullptr);
+        gTrap.reset(w.id);
+        gTrap.armed = true;
+        gAction = [](const char* where) {
+            if (std::strcmp(where, "wait-entered") == 0) gTrap.at();
+        };
+        w.go = true;
+        ASSERT_TRUE(gTrap.awaitCaught());
+        EXPECT_EQ(SuspendThread(thread), 0u);
+        EXPECT_TRUE(ReleaseMutex(w.mutex));
+        gTrap.released = true;
+        gAction = nullptr;
+        Sleep(50);  // time for the thread to go on, if it could
+        EXPECT_FALSE(w.returned.load());
+        mustReturn("a wait on the free mutex", [&] {
+            EXPECT_EQ(WaitForSingleObject(w.mutex, 0), WAIT_OBJECT_0);
+            EXPECT_TRUE(ReleaseMutex(w.mutex));
+        });
+        EXPECT_EQ(ResumeThread(thread), 1u);
+        EXPECT_EQ(WaitForSingleObject(thread, kGenerous), WAIT_OBJECT_0);
+        EXPECT_EQ(w.result.load(), WAIT_OBJECT_0);  // looked at after the resume: free
+        CloseHandle(thread);
+        CloseHandle(w.mutex);
+    }
+}
+
+// Suspended while blocked in a wait: an object released meanwhile goes to others, and the
+// thread's wait is offered it again once it is resumed.
+TEST(InterleavingTest, SuspendedWhileBlockedIsNotHandedTheObject) {
+    Waiting w;
+    w.mutex = CreateMutexA(nullptr, TRUE, nullptr);
+    HANDLE thread = startWaiting(w);
+    ASSERT_NE(thread, nullptr);
+    w.go = true;
+    Sleep(50);  // blocked on the mutex by now
+    EXPECT_EQ(SuspendThread(thread), 0u);
+    EXPECT_TRUE(ReleaseMutex(w.mutex));
+    Sleep(20);
+    mustReturn("a wait on the released mutex", [&] {
+        EXPECT_EQ(WaitForSingleObject(w.mutex, 0), WAIT_OBJECT_0);
+        EXPECT_TRUE(ReleaseMutex(w.mutex));
+    });
+    EXPECT_FALSE(w.returned.load());
+    EXPECT_EQ(ResumeThread(thread), 1u);
+    EXPECT_EQ(WaitForSingleObject(thread, kGenerous), WAIT_OBJECT_0);
+    EXPECT_EQ(w.result.load(), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    CloseHandle(w.mutex);
+}
