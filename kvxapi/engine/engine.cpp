@@ -210,7 +210,7 @@ bool KvxEngine::acquireApiLock(DWORD milliseconds) {
     for (HANDLE handle : handles) {
         if (handle == nullptr) return fail(KVXERR_INVALHANDLE);
     }
-    DWORD result = waitForAnyObject(4, handles, milliseconds);
+    DWORD result = WaitForMultipleObjects(4, handles, FALSE, milliseconds);
     switch (result) {
         case WAIT_OBJECT_0:
             return fail(KVXERR_TERMINATED);

@@ -1,6 +1,5 @@
 #include "kvxapi/framework/mutex.h"
 
-#include "kvxapi/framework/thread.h"
 #include "kvxapi/kvxapi.h"
 
 namespace kvx::api {
@@ -15,12 +14,6 @@ bool KvxMutex::create(bool initialOwner) {
 bool KvxMutex::release() {
     if (!isOpen() || !ReleaseMutex(handle())) return fail(KVXERR_SYSTEM);
     return true;
-}
-
-bool KvxMutex::wait(DWORD milliseconds) {
-    if (!isOpen()) return true;
-    HANDLE mutex = handle();
-    return mapWaitResult(waitForAnyObject(1, &mutex, milliseconds));
 }
 
 }  // namespace kvx::api

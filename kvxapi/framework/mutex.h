@@ -13,8 +13,6 @@ class KvxMutex : public KvxKernelObject {
     bool create(bool initialOwner);
     // Releases one hold of the calling thread; KVXERR_SYSTEM when it holds none.
     bool release();
-    // As for any kernel object; on a suspendable thread by trying (see isSuspendableThread).
-    bool wait(DWORD milliseconds) override;
 };
 
 }  // namespace kvx::api

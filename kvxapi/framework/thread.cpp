@@ -4,7 +4,6 @@
 #include <process.h>
 #endif
 
-#include <chrono>
 #include <new>
 
 #include "kvxapi/kvxapi.h"
@@ -17,36 +16,11 @@ struct ThreadStart {
     std::shared_ptr<KvxThread> self;
 };
 
-thread_local bool tSuspendable = false;
-
-// Tries that only yield the processor before tries that sleep a little.
-constexpr unsigned kYieldingTries = 64;
-
 }  // namespace
-
-bool isSuspendableThread() {
-    return tSuspendable;
-}
-
-DWORD waitForAnyObject(DWORD count, const HANDLE* handles, DWORD milliseconds) {
-    if (!tSuspendable || milliseconds == 0) {
-        return WaitForMultipleObjects(count, handles, FALSE, milliseconds);
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (unsigned tries = 0;; ++tries) {
-        DWORD result = WaitForMultipleObjects(count, handles, FALSE, 0);
-        if (result != WAIT_TIMEOUT) return result;
-        if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline) {
-            return WAIT_TIMEOUT;
-        }
-        Sleep(tries < kYieldingTries ? 0 : 1);
-    }
-}
 
 unsigned WINAPI KvxThread::entry(void* argument) {
     std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(argument));
     KvxThread* self = start->self.get();
-    tSuspendable = true;
     self->threadId_.store(GetCurrentThreadId(), std::memory_order_release);
     unsigned result = self->run();
     // Dropping the reference may destroy the object, here on its own thread.

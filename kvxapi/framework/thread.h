@@ -44,15 +44,4 @@ class KvxThread : public KvxKernelObject, public std::enable_shared_from_this<Kv
     std::atomic<DWORD> threadId_{0};
 };
 
-// True on a thread started by a KvxThread. Such a thread can be suspended by another one at
-// any moment, so it never blocks in a wait for a mutex: a wait satisfied while it is
-// suspended would leave it parked as the mutex's owner, and every thread that needs the
-// mutex (including the one that is to resume it) would wait for it.
-bool isSuspendableThread();
-
-// Waits for any of `count` handles the way a suspendable thread must when one of them is a
-// mutex: by trying without waiting and yielding between tries. Elsewhere a plain
-// WaitForMultipleObjects. Results as WaitForMultipleObjects gives them.
-DWORD waitForAnyObject(DWORD count, const HANDLE* handles, DWORD milliseconds);
-
 }  // namespace kvx::api
