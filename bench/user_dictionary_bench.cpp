@@ -1,5 +1,5 @@
 // The cost of user dictionaries: analysis of one text with a user dictionary of growing size
-// (every text position scans the whole entry area), and one registration, which rewrites the
+// (the entries are grouped by first character once per unit), and one registration, which rewrites the
 // file whole and flushes it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>

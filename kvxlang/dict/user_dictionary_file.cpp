@@ -170,6 +170,18 @@ bool isEmptyText(const char* text) {
     return text == nullptr || text[0] == '\0';
 }
 
+// As forEachEntry, with only the lengths of each entry: for walks that compare raw bytes.
+template <typename Visit>
+bool forEachEntryShape(const uint8_t* area, uint32_t used, Visit visit) {
+    PackedEntryShape shape;
+    for (uint32_t pos = 0; pos < used;) {
+        if (!peekEntry(area + pos, used - pos, &shape)) return false;
+        if (!visit(pos, shape)) return true;
+        pos += shape.size;
+    }
+    return true;
+}
+
 // Calls visit(offset, entry) for each packed entry of area[0..used) while it returns true.
 // False when an entry is damaged: the walk stops there.
 template <typename Visit>
@@ -314,19 +326,39 @@ int32_t UserDictionaryFile::searchWords(Lng2WordRecord& word) {
     return 0;
 }
 
-int32_t UserDictionaryFile::lookup(const char* text, size_t length, uint8_t** hits, size_t* size) {
+int32_t UserDictionaryFile::lookup(const char* text, size_t length, uint8_t** hits, size_t* size,
+                                   const UserEntryIndex* index) {
     *hits = nullptr;
     *size = 0;
     uint32_t used = 0;
-    if (checkedUsedSize(&used) != 0 || text == nullptr) return 0;
+    if (checkedUsedSize(&used) != 0 || text == nullptr || length < 2) return 0;
     const uint8_t* area = entries();
-    auto begins = [&](const uint8_t* packed, const WordEntry& stored) {
+    auto begins = [&](const uint8_t* packed, const PackedEntryShape& stored) {
         const size_t bytes = std::min<size_t>(2u * stored.surfaceLength, kLookupSurfaceBytes);
         return bytes > 0 && bytes <= length &&
                std::memcmp(packed + kWordEntryHeaderBytes, text, bytes) == 0;
     };
+    // The entries to compare, in entry order: those the index lists, or all of them.
+    const std::vector<uint32_t>* candidates = nullptr;
+    if (index != nullptr) {
+        auto it =
+            index->byFirstCode.find(UserEntryIndex::keyOf(reinterpret_cast<const uint8_t*>(text)));
+        if (it == index->byFirstCode.end()) return 0;
+        candidates = &it->second;
+    }
+    auto visitCandidates = [&](auto visit) {
+        if (candidates == nullptr) {
+            forEachEntryShape(area, used, visit);
+            return;
+        }
+        PackedEntryShape shape;
+        for (uint32_t offset : *candidates) {
+            if (offset >= used || !peekEntry(area + offset, used - offset, &shape)) continue;
+            if (!visit(offset, shape)) return;
+        }
+    };
     size_t count = 0;
-    forEachEntry(area, used, [&](uint32_t offset, const WordEntry& stored) {
+    visitCandidates([&](uint32_t offset, const PackedEntryShape& stored) {
         if (begins(area + offset, stored)) ++count;
         return true;
     });
@@ -334,15 +366,35 @@ int32_t UserDictionaryFile::lookup(const char* text, size_t length, uint8_t** hi
     auto* slots = static_cast<uint8_t*>(processHeapAlloc(count * kLookupSlotBytes));
     if (slots == nullptr) return LNG2RET_NOMEM;
     size_t filled = 0;
-    forEachEntry(area, used, [&](uint32_t offset, const WordEntry& stored) {
+    visitCandidates([&](uint32_t offset, const PackedEntryShape& stored) {
         if (filled < count && begins(area + offset, stored)) {
-            std::memcpy(slots + filled * kLookupSlotBytes, area + offset, stored.size());
+            std::memcpy(slots + filled * kLookupSlotBytes, area + offset, stored.size);
             ++filled;
         }
         return true;
     });
     *hits = slots;
     *size = filled * kLookupSlotBytes;
+    return 0;
+}
+
+int32_t UserDictionaryFile::indexEntries(UserEntryIndex* index) const {
+    index->byFirstCode.clear();
+    uint32_t used = 0;
+    if (checkedUsedSize(&used) != 0) return 0;  // damaged: lookups find nothing either way
+    const uint8_t* area = entries();
+    try {
+        forEachEntryShape(area, used, [&](uint32_t offset, const PackedEntryShape& stored) {
+            if (stored.surfaceLength > 0) {
+                index->byFirstCode[UserEntryIndex::keyOf(area + offset + kWordEntryHeaderBytes)]
+                    .push_back(offset);
+            }
+            return true;
+        });
+    } catch (const std::bad_alloc&) {
+        index->byFirstCode.clear();
+        return LNG2RET_NOMEM;
+    }
     return 0;
 }
 

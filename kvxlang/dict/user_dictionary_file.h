@@ -9,6 +9,7 @@
 
 #include "kvxlang/dict/dictionary_file.h"
 #include "kvxlang/dict/shared_section.h"
+#include "kvxlang/dict/user_entry_index.h"
 #include "kvxlang/kvxlang.h"
 
 namespace kvxlang {
@@ -42,7 +43,13 @@ class UserDictionaryFile : public DictionaryFile {
     // The entries whose surface begins `text`, for the lattice; run under the shared lock.
     // `hits` is a process heap array of kLookupSlotBytes slots, each holding a packed entry,
     // freed by the caller; `size` its bytes.
-    virtual int32_t lookup(const char* text, size_t length, uint8_t** hits, size_t* size);
+    // With an index built by indexEntries under the same hold of the lock, only the entries
+    // it lists under the text's first character are compared.
+    virtual int32_t lookup(const char* text, size_t length, uint8_t** hits, size_t* size,
+                           const UserEntryIndex* index = nullptr);
+    // Groups the entries by the first character of their surface; run under the shared lock,
+    // and valid while it is held. 0 or LNG2RET_NOMEM.
+    int32_t indexEntries(UserEntryIndex* index) const;
 
     // The packed word entries and their number of bytes (0 while closed).
     const uint8_t* entries() const;

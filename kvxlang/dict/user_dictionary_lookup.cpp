@@ -71,6 +71,23 @@ int32_t UserDictionaryReadLocks::acquire(Lng2Handle& handle) {
     return 0;
 }
 
+const UserEntryIndex* UserDictionaryReadLocks::indexOf(size_t slot,
+                                                       const UserDictionaryFile& dictionary) {
+    if (slot == 0 || guards_.empty()) return nullptr;  // unlocked: the entries may change
+    try {
+        if (indexes_.size() < slot) indexes_.resize(slot);
+        std::unique_ptr<UserEntryIndex>& index = indexes_[slot - 1];
+        if (!index) {
+            auto built = std::make_unique<UserEntryIndex>();
+            if (dictionary.indexEntries(built.get()) != 0) return nullptr;
+            index = std::move(built);
+        }
+        return index.get();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 int32_t lookupUserDictionaryWords(Lng2Handle& handle, const char* text, UserWordSink sink,
                                   void* context, UserDictionaryReadLocks& locks) {
     if (text == nullptr) return 0;
@@ -81,7 +98,8 @@ int32_t lookupUserDictionaryWords(Lng2Handle& handle, const char* text, UserWord
         if (!dictionary) continue;
         uint8_t* slots = nullptr;
         size_t size = 0;
-        const int32_t code = dictionary->lookup(text, length, &slots, &size);
+        const int32_t code =
+            dictionary->lookup(text, length, &slots, &size, locks.indexOf(n, *dictionary));
         std::unique_ptr<uint8_t, HeapBlockFree> owned(slots);
         if (code != 0) return code;
         if (!offerSlots(slots, size, sink, context)) return 0;

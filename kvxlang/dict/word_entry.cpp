@@ -173,8 +173,7 @@ void packEntry(const WordEntry& entry, uint8_t* out) {
     }
 }
 
-bool unpackEntry(const uint8_t* data, size_t available, WordEntry* entry) {
-    *entry = WordEntry{};
+bool peekEntry(const uint8_t* data, size_t available, PackedEntryShape* shape) {
     if (available < kWordEntryHeaderBytes) return false;
     const size_t size = static_cast<size_t>(data[0] | data[1] << 8);
     const uint8_t surfaceLength = data[4];
@@ -182,6 +181,17 @@ bool unpackEntry(const uint8_t* data, size_t available, WordEntry* entry) {
     if (surfaceLength > kMaxSurfaceChars || readingLength > kMaxReadingChars) return false;
     if (size != kWordEntryHeaderBytes + 2u * (surfaceLength + readingLength)) return false;
     if (size > available) return false;
+    shape->size = static_cast<uint16_t>(size);
+    shape->surfaceLength = surfaceLength;
+    return true;
+}
+
+bool unpackEntry(const uint8_t* data, size_t available, WordEntry* entry) {
+    *entry = WordEntry{};
+    PackedEntryShape shape;
+    if (!peekEntry(data, available, &shape)) return false;
+    const uint8_t surfaceLength = shape.surfaceLength;
+    const uint8_t readingLength = data[5];
     entry->partOfSpeech = static_cast<uint16_t>(data[2] | data[3] << 8);
     entry->surfaceLength = surfaceLength;
     entry->readingLength = readingLength;

@@ -45,4 +45,12 @@ void packEntry(const WordEntry& entry, uint8_t* out);
 // disagree with its size.
 bool unpackEntry(const uint8_t* data, size_t available, WordEntry* entry);
 
+// The lengths of a packed entry, checked as unpackEntry checks them, for walks over many
+// entries that look at a few bytes of each.
+struct PackedEntryShape {
+    uint16_t size = 0;
+    uint8_t surfaceLength = 0;
+};
+bool peekEntry(const uint8_t* data, size_t available, PackedEntryShape* shape);
+
 }  // namespace kvxlang

@@ -359,6 +359,22 @@ TEST_F(UserWords, RegisteredWordsChangeTheReading) {
     EXPECT_EQ(analyse("猫の漢字。").find("オトコジ"), std::string::npos);
 }
 
+// Lookups during one analysis go through the entries grouped by first character: words that
+// share one, words of other first characters and a word longer than another are each found
+// wherever the text holds them.
+TEST_F(UserWords, WordsOfEveryFirstCharacterAreFoundAtEveryPlace) {
+    ASSERT_EQ(append("猫", "ネコ", 1), 0);
+    ASSERT_EQ(append("猫舌", "ネコジタ", 1), 0);
+    ASSERT_EQ(append("犬", "イヌ", 1), 0);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(append(("猫" + utf8(katakana(i))).c_str(), "ア", 1), 0);
+    Lng2DictionarySet set{};
+    set.userPath[0] = dictionary_.c_str();
+    ASSERT_EQ(LNG2_changeUserDicA(handle_, &set), 0);
+    const std::string reading = analyse("猫舌の犬の猫。犬の猫舌。");
+    EXPECT_NE(reading.find("ネコジタノイヌノネコ"), std::string::npos) << reading;
+    EXPECT_NE(reading.find("イヌノネコジタ"), std::string::npos) << reading;
+}
+
 TEST_F(UserWords, LexiconWordsAreReadWhenDividedTextIsAskedFor) {
     const std::string s = sjis("猫"), r = sjis("ネコ");
     Lng2LexiconRecord word{nullptr, s.c_str(), r.c_str(), 1, 0, 0, nullptr};
