@@ -1,17 +1,6 @@
 # Compiles the test dictionary with kvxdic, runs kvxread over the input lines, arguments and
 # --explain, and compares what it prints with the expected text.
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  set(rc "${rc}" PARENT_SCOPE)
-  set(out "${out}" PARENT_SCOPE)
-  set(err "${err}" PARENT_SCOPE)
-endfunction()
-
-function(expect_equal what actual expected)
-  if(NOT "${actual}" STREQUAL "${expected}")
-    message(FATAL_ERROR "${what}:\n--- got\n${actual}\n--- expected\n${expected}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/tool_test_support.cmake)
 
 file(MAKE_DIRECTORY ${WORK})
 run(${KVXDIC} compile ${DIR}/words.txt ${WORK}/words.dic)
