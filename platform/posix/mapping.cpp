@@ -25,36 +25,13 @@
 #include "platform/posix/native_file.h"
 #include "platform/posix/shared_file.h"
 #include "platform/posix/suspension.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/win32.h"
 
 namespace kvx::platform {
 namespace {
 
 constexpr uint64_t kAllocationGranularity = 65536;
-
-// A descriptor closed on scope exit unless released.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0) close(fd_);
-        fd_ = fd;
-    }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-  private:
-    int fd_;
-};
 
 // The files this process has mappings of, by identity, with the number of live mappings.
 // Changing a file's length and mapping it are ordered by the lock.

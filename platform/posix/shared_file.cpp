@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/posix/runtime_dir.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/win32.h"
 
 namespace kvx::platform {
@@ -38,29 +39,6 @@ std::string fileNameOf(const std::string& name, SharedKind kind) {
                   static_cast<unsigned long long>(fnv1a64(name)));
     return buffer;
 }
-
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0) close(fd_);
-        fd_ = fd;
-    }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-  private:
-    int fd_;
-};
 
 int openAt(int dir, const std::string& fileName, int flags) {
     int fd;
