@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kvxlang/dict/dictionary_file.h"
+#include "platform/file_view.h"
 
 namespace kvxlang {
 
@@ -15,13 +16,11 @@ class SystemDictionaryFile : public DictionaryFile {
     int32_t open(const char* path) override;
     void close() override;
 
-    const uint8_t* view() const { return view_; }
-    size_t size() const { return size_; }
+    const uint8_t* view() const { return view_.data; }
+    size_t size() const { return view_.size; }
 
   private:
-    HANDLE mapping_ = nullptr;
-    const uint8_t* view_ = nullptr;
-    size_t size_ = 0;
+    kvx::platform::FileView view_;
 };
 
 }  // namespace kvxlang

@@ -4,6 +4,7 @@
 #include <list>
 #include <new>
 
+#include "platform/file_view.h"
 #include "platform/win32.h"
 
 namespace kvx::wave::wavedic {
@@ -14,9 +15,7 @@ constexpr size_t kMaxPathBytes = MAX_PATH - 1;
 
 struct Entry {
     std::string fullPath;
-    HANDLE mapping = nullptr;
-    const uint8_t* view = nullptr;
-    uint64_t bytes = 0;
+    kvx::platform::FileView file;
     uint32_t shares = 0;
     // Set when unmapping or closing failed at the last release: the entry is kept (its
     // resources may still be held) but never handed out again; the next open maps anew.
@@ -28,9 +27,7 @@ class Registry {
     Registry() { InitializeCriticalSection(&lock_); }
     ~Registry() {
         for (Entry& entry : entries_) {
-            if (entry.abandoned) continue;
-            UnmapViewOfFile(entry.view);
-            CloseHandle(entry.mapping);
+            if (!entry.abandoned) kvx::platform::unmapFileView(&entry.file);
         }
         DeleteCriticalSection(&lock_);
     }
@@ -80,39 +77,11 @@ bool resolveFullPath(const char* path, std::string* fullPath) {
 }
 
 bool Registry::mapFile(Entry* entry) {
-    DWORD flags = FILE_ATTRIBUTE_READONLY;
-#ifdef FILE_FLAG_RANDOM_ACCESS
-    flags |= FILE_FLAG_RANDOM_ACCESS;
-#endif
-    HANDLE file = CreateFileA(entry->fullPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, flags, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD sizeHigh = 0;
-    SetLastError(ERROR_SUCCESS);  // a size of 0xFFFFFFFF is told from a failure by the error
-    const DWORD sizeLow = GetFileSize(file, &sizeHigh);
-    // Offsets in the file are 32-bit; a file that needs more is not a wave dictionary.
-    if ((sizeLow == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) || sizeHigh != 0 ||
-        sizeLow == 0) {
-        CloseHandle(file);
-        return false;
-    }
     // If a mapping of that name exists already (another handle's entry whose release failed,
     // or on Windows another process), it is used: it maps the same file.
     const std::string name = waveDictionaryMappingName(entry->fullPath);
-    HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, name.c_str());
-    CloseHandle(file);
-    if (mapping == nullptr) return false;
-    // The view covers exactly the file as measured: a mapping found under the name that is
-    // shorter than that fails here instead of letting reads run past its end.
-    const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeLow);
-    if (view == nullptr) {
-        CloseHandle(mapping);
-        return false;
-    }
-    entry->mapping = mapping;
-    entry->view = static_cast<const uint8_t*>(view);
-    entry->bytes = sizeLow;
-    return true;
+    return kvx::platform::mapWholeFile(entry->fullPath.c_str(), name.c_str(), &entry->file) ==
+           kvx::platform::FileViewStatus::kMapped;
 }
 
 bool Registry::acquire(const char* path, WaveDictionaryShare* share) {
@@ -128,15 +97,14 @@ bool Registry::acquire(const char* path, WaveDictionaryShare* share) {
             try {
                 entries_.push_back(fresh);
             } catch (const std::bad_alloc&) {
-                UnmapViewOfFile(fresh.view);
-                CloseHandle(fresh.mapping);
+                kvx::platform::unmapFileView(&fresh.file);
                 return false;
             }
             entry = &entries_.back();
         }
         share->fullPath = fullPath;  // may throw before the count is raised
-        share->view = entry->view;
-        share->bytes = entry->bytes;
+        share->view = entry->file.data;
+        share->bytes = entry->file.size;
         entry->shares += 1;
         return true;
     } catch (const std::bad_alloc&) {
@@ -147,11 +115,10 @@ bool Registry::acquire(const char* path, WaveDictionaryShare* share) {
 void Registry::release(const WaveDictionaryShare& share) {
     Guard guard(&lock_);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->abandoned || it->fullPath != share.fullPath || it->view != share.view) continue;
+        if (it->abandoned || it->fullPath != share.fullPath || it->file.data != share.view)
+            continue;
         if (it->shares == 0 || --it->shares > 0) return;
-        const bool unmapped = UnmapViewOfFile(it->view) != FALSE;
-        const bool closed = CloseHandle(it->mapping) != FALSE;
-        if (unmapped && closed) {
+        if (kvx::platform::unmapFileView(&it->file)) {
             entries_.erase(it);
         } else {
             it->abandoned = true;
