@@ -4,6 +4,7 @@
 
 #include "kvxapi/framework/text_conversion.h"
 #include "kvxlang/kvxlang.h"
+#include "platform/engine_text.h"
 
 namespace kvx::api {
 
@@ -28,6 +29,7 @@ bool copyDividedTextToWide(const KVX_DIVTEXTA* list, DividedTextW* copy) {
         if (bytes > 0) {
             text = multiByteToWide(node->text, bytes);
             if (!text) return false;
+            platform::restoreEngineSigns(text.get(), wideLength(text.get()));
         }
         ProcessHeapPtr<KVX_DIVTEXTW> wide = allocateOnProcessHeap<KVX_DIVTEXTW>(1);
         if (!wide) return false;  // head's destructor releases the texts converted so far
