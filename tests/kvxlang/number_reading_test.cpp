@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lng_test_support.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -125,6 +126,10 @@ TEST_F(NumberReadingTest, CountersTakeTheSoundChangesOfSpokenJapanese) {
         {"３ヶ月", "サンカゲツ"},
         {"４年", "ヨネン"},
         {"２０歳", "ニジュッサイ"},
+        {"１８歳", "ジューハッサイ"},
+        {"６歳", "ロクサイ"},
+        {"１７日", "ジューシチニチ"},
+        {"１９日", "ジュークニチ"},
         {"第３章", "ダイサンショー"},
         {"３万人", "サンマンニン"},
         {"３０分間", "サンジュップンカン"},
@@ -164,6 +169,42 @@ TEST_F(NumberReadingTest, SeparatorsSignsAndNotations) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(reading(sjis(c.text)), sjis(c.reading));
+    }
+}
+
+// The W form reads the signs that code page 932 lacks, and its divided text gives the caller's
+// own characters back, piece by piece.
+TEST_F(NumberReadingTest, WideTextReadsTheEuroAndYenSigns) {
+    struct WideCase {
+        std::u16string text;
+        const char* reading;
+    };
+    const WideCase kCases[] = {
+        {u"\u20AC30", "サンジューユーロ"},                                  // €30
+        {u"\u00A51,500", "センゴヒャクエン"},                               // ¥1,500
+        {u"\u20AC", "ユーロ"},                                              // a lone sign
+        {u"\u20AC1,200\u3068\u00A5100", "センニヒャクユーロトヒャクエン"},  // €1,200と¥100
+        {u"\uE000\u3002", ""},  // the private character of the euro's code is no euro
+    };
+    for (const WideCase& c : kCases) {
+        SCOPED_TRACE(c.reading);
+        Lng2AnalyzeRecordW record{c.text.c_str(), nullptr, LNG2MODE_ALL, 0, 0};
+        Lng2DivTextW* divided = nullptr;
+        ASSERT_EQ(LNG2_analyzeW(handle_, &record, &divided, 3), 0);
+        std::string narrow;
+        for (const LNG2_WCHAR* p = record.result; p != nullptr && *p != 0; ++p) {
+            char bytes[4];
+            const int n = WideCharToMultiByte(932, 0, reinterpret_cast<LPCWSTR>(p), 1, bytes,
+                                              sizeof bytes, nullptr, nullptr);
+            if (n > 0) narrow.append(bytes, static_cast<size_t>(n));
+        }
+        EXPECT_EQ(katakanaOf(narrow.c_str()), sjis(c.reading));
+        std::u16string joined;
+        for (const Lng2DivTextW* d = divided; d != nullptr; d = d->next)
+            if (d->text != nullptr) joined += reinterpret_cast<const char16_t*>(d->text);
+        EXPECT_EQ(joined, c.text) << "the pieces give the text back as written";
+        if (record.result != nullptr) LNG2_freeMem(record.result);
+        LNG2_freeDivTextW(divided);
     }
 }
 
