@@ -92,4 +92,24 @@ void restoreEngineSigns(Unit* text, size_t units) {
             text[i] = static_cast<Unit>(kEuroSign);
 }
 
+// Finds a piece of divided text in `narrow`, the Shift_JIS that toEngineShiftJis made with
+// `origins`: at `*offset` (where the previous piece ended) or further on at a character's start
+// (when the analysis skipped something in between). On success gives the units [*from, *to) of
+// the caller's text that the piece came from and moves `*offset` past it; false when the piece
+// is empty or not found there.
+inline bool locateEnginePiece(const std::string& narrow, const std::vector<uint32_t>& origins,
+                              const char* piece, size_t* offset, size_t* from, size_t* to) {
+    const size_t bytes = piece != nullptr ? std::strlen(piece) : 0;
+    if (bytes == 0 || origins.size() != narrow.size() + 1 || *offset > narrow.size()) return false;
+    size_t at = narrow.compare(*offset, bytes, piece) == 0 ? *offset : narrow.find(piece, *offset);
+    while (at != std::string::npos && at > 0 && origins[at] == origins[at - 1])
+        at = narrow.find(piece, at + 1);
+    if (at == std::string::npos || at + bytes > narrow.size()) return false;
+    if (at + bytes < narrow.size() && origins[at + bytes] == origins[at + bytes - 1]) return false;
+    *from = origins[at];
+    *to = origins[at + bytes];
+    *offset = at + bytes;
+    return true;
+}
+
 }  // namespace platform

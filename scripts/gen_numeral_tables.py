@@ -110,6 +110,7 @@ def main():
             NATIVE[i]))
     out.append("};")
     out.append("const char kTwentiethDay[] = %s;  // ハツカ" % sjis("ハツカ"))
+    out.append("const char kTwentiethYear[] = %s;  // ハタチ" % sjis("ハタチ"))
     assert len(LETTERS) == 26
     out.append("const char* const kLetterNames[kLetterCount] = {")
     for i, name in enumerate(LETTERS):

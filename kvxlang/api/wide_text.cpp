@@ -112,20 +112,11 @@ Lng2DivTextW* toWideListOf(const Lng2DivText* list, const std::string& narrow,
         if (node == nullptr) break;
         node->text = nullptr;
         if (list->text != nullptr) {
-            const size_t bytes = std::strlen(list->text);
-            // The piece's place in the converted text: where the last one ended, or further on
-            // at a character's start when the analysis skipped something in between.
-            size_t at = narrow.compare(offset, bytes, list->text) == 0
-                            ? offset
-                            : narrow.find(list->text, offset);
-            while (at != std::string::npos && at > 0 && origins[at] == origins[at - 1])
-                at = narrow.find(list->text, at + 1);
-            if (bytes > 0 && at != std::string::npos && at + bytes <= narrow.size() &&
-                (at + bytes == narrow.size() || origins[at + bytes] != origins[at + bytes - 1])) {
-                node->text = copyUnits(wide, origins[at], origins[at + bytes]);
-                offset = at + bytes;
+            size_t from = 0, to = 0;
+            if (platform::locateEnginePiece(narrow, origins, list->text, &offset, &from, &to)) {
+                node->text = copyUnits(wide, from, to);
             } else {
-                node->text = toWideOnProcessHeap(list->text, bytes, true);
+                node->text = toWideOnProcessHeap(list->text, std::strlen(list->text), true);
                 if (node->text != nullptr) {
                     size_t units = 0;
                     while (node->text[units] != 0) ++units;

@@ -45,6 +45,8 @@ constexpr uint16_t kCharMonth = 0x8C8E;      // 月
 constexpr uint16_t kCharDay = 0x93FA;        // 日
 constexpr uint16_t kCharOrdinal = 0x96DA;    // 目
 constexpr uint16_t kCharSpan = 0x8AD4;       // 間
+constexpr uint16_t kCharAge = 0x8DCE;        // 歳
+constexpr uint16_t kCharAgeOld = 0x8DCB;     // 才
 constexpr int kNativeRowDay = 23;
 constexpr size_t kMaxJoinedReading = 16;  // reading characters of a joined katakana word // 日 in
                                           // the native counter table
@@ -1327,20 +1329,19 @@ bool NumberReader::readNumerals(std::vector<WordRun>& runs) {
                     break;
                 }
             }
-            if (!(entryFlags(w) & kNativeCounterEntry) || w == run.first) continue;
+            if (w == run.first) continue;
             WordNode* num = w->prev;
             const int pn = numeralOf(num);
-            if (!(pn >= 0 && pn <= 9) && pn != kNumeralTen) continue;
             // The word before the numeral, also across a run boundary (二百|五 are two runs).
             WordNode* before = num->prev;
             const int bn = before != nullptr ? numeralOf(before) : -1;
-            const int row = nativeRow(w);
-            if (row < 0) continue;
-            if (row == kNativeRowDay && pn == kNumeralTen && bn == 2 &&
+            const int row = (entryFlags(w) & kNativeCounterEntry) ? nativeRow(w) : -1;
+            const bool age = isOneChar(w, kCharAge) || isOneChar(w, kCharAgeOld);
+            if ((row == kNativeRowDay || age) && pn == kNumeralTen && bn == 2 &&
                 numeralOf(before->prev) < 0) {
-                // 二十日 reads ハツカ.
-                if (!setReading(before, kTwentiethDay)) return false;
-                before->wordAccent = 0;
+                // 二十日 reads ハツカ, 二十歳 ハタチ.
+                if (!setReading(before, age ? kTwentiethYear : kTwentiethDay)) return false;
+                before->wordAccent = age ? 1 : 0;
                 before->next = w->next;
                 if (w->next != nullptr) {
                     w->next->prev = before;
@@ -1353,12 +1354,15 @@ bool NumberReader::readNumerals(std::vector<WordRun>& runs) {
                 if (run.last == w) run.last = before;
                 break;
             }
+            if (row < 0 || (!(pn >= 0 && pn <= 9) && pn != kNumeralTen)) continue;
             // After another numeral only 四 keeps its native form (十四日 ジューヨッカ, but
             // 二十一日 ニジューイチニチ).
             if (bn >= 0 && (bn <= 9 || pn != 4)) continue;
-            // One day as a length (１日間, １日目) is イチニチ, not the first of the month.
+            // One day as a length (１日間, １日目) or a rate (１日３回) is イチニチ, not the
+            // first of the month, which a month before it makes plain (３月１日３時).
             if (row == kNativeRowDay && pn == 1 &&
-                (isOneChar(w->next, kCharSpan) || isOneChar(w->next, kCharOrdinal)))
+                (isOneChar(w->next, kCharSpan) || isOneChar(w->next, kCharOrdinal) ||
+                 (pos(w->next) == kPosDigit && !isOneChar(before, kCharMonth))))
                 continue;
             const NativeCell& cell = kNativeCells[row][pn == kNumeralTen ? 10 : pn];
             if (cell.numeral[0] != 0 && !setReading(num, cell.numeral)) return false;

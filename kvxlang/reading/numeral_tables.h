@@ -60,7 +60,8 @@ struct NativeCell {
 };
 extern const char* const kNativeCounters[kNativeCounterCount];
 extern const NativeCell kNativeCells[kNativeCounterCount][11];
-extern const char kTwentiethDay[];  // 二十日
+extern const char kTwentiethDay[];   // 二十日
+extern const char kTwentiethYear[];  // 二十歳
 
 // The names of the full-width Latin capitals Ａ..Ｚ (エー, ビー ...), for spelling letter runs.
 constexpr size_t kLetterCount = 26;

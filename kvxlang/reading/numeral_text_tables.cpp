@@ -237,6 +237,7 @@ const NativeCell kNativeCells[kNativeCounterCount][11] = {
     {{"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}},  // まわり
 };
 const char kTwentiethDay[] = "\x83\x6E\x83\x63\x83\x4A";  // ハツカ
+const char kTwentiethYear[] = "\x83\x6E\x83\x5E\x83\x60";  // ハタチ
 const char* const kLetterNames[kLetterCount] = {
     "\x83\x47\x81\x5B",  // Ａ エー
     "\x83\x72\x81\x5B",  // Ｂ ビー

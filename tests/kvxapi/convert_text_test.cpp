@@ -296,15 +296,15 @@ TEST(ConvertText, DividedTextComesOutInBothForms) {
     EXPECT_FALSE(scripted().lastWantedDivision);
 }
 
-TEST(ConvertText, WideDividedTextGivesTheEuroSignBack) {
+// The pieces of the W form are the caller's own characters, also where the conversion gave
+// the engine other forms (€ and ¥).
+TEST(ConvertText, WideDividedTextGivesTheCallersSignsBack) {
     LinguisticEngine engine;
     ASSERT_EQ(engine.created(), 0u);
-    scripted().pieces = {{"\xF0\x40"
-                          "30",
-                          KVXDIV_WORD},
-                         {"\x81\x8F"
-                          "5",
-                          KVXDIV_WORD}};
+    const std::string euro = "\xF0\x40";  // the engine's code of the euro sign
+    const std::string yen = "\x81\x8F";   // ￥
+    // The last piece is not in the text: it is converted, with its euro sign restored.
+    scripted().pieces = {{euro + "30", KVXDIV_WORD}, {yen + "5", KVXDIV_WORD}, {euro, KVXDIV_WORD}};
     std::u16string wide = u"\u20AC30\u00A55";
     KVX_TEXTBUFFERW input = {reinterpret_cast<KVX_WCHAR*>(&wide[0]),
                              static_cast<uint32_t>(2 * wide.size()), KVXATTR_TAIL,
@@ -313,10 +313,14 @@ TEST(ConvertText, WideDividedTextGivesTheEuroSignBack) {
     uint32_t consumed = 0;
     KVX_DIVTEXTW* divided = nullptr;
     ASSERT_EQ(KVX_PhonemeConvertW(engine.handle(), &input, &output, &consumed, &divided, 2), 0u);
-    ASSERT_NE(divided, nullptr);
-    ASSERT_NE(divided->next, nullptr);
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(divided->text)), u"\u20AC30");
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(divided->next->text)), u"\uFFE55");
+    const std::u16string expected[] = {u"\u20AC30", u"\u00A55", u"\u20AC"};
+    const KVX_DIVTEXTW* node = divided;
+    for (const std::u16string& piece : expected) {
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(node->text)), piece);
+        node = node->next;
+    }
+    EXPECT_EQ(node, nullptr);
     KVX_DividedTextFreeW(divided);
     freeOutput(output);
 }
