@@ -180,7 +180,7 @@ TEST_F(NumberReadingTest, LetterRunsAreSpelledAndKatakanaRunsJoined) {
         {"ＸＪＱ", "エックスジェーキュー"},
         {"ＮＨＫ", "エヌエイチケイ"},  // a word the dictionary knows stays
         {"ＵＳＢメモリ", "ユーエスビーメモリ"},
-        {"１００ｍ", "ヒャクメートル"},  // a letter alone may be a unit
+        {"１００ｍ", "ヒャクメートル"},        // a letter alone may be a unit
         {"東京－大阪", "トーキョーオーサカ"},  // a dash between words is silent
         {"ヌリメコテホサナウケロミヨツハレキモタソ", "ヌリメコテホサナウケロミヨツハレキモタソ"},
     };
@@ -197,12 +197,9 @@ TEST_F(NumberReadingTest, LetterRunsAreSpelledAndKatakanaRunsJoined) {
 // Accents of numbers (Tokyo): a lone 十 before the rest of the number is one expression with it.
 TEST_F(NumberReadingTest, NumeralAccents) {
     const Case kCases[] = {
-        {"１３", "ジュ’ーサン，"},
-        {"１５", "ジュ’ーゴ，"},
-        {"１１３", "ヒャクジュ’ーサン，"},
-        {"１５万円", "ジューゴマ’ンエン，"},
-        {"１３人", "ジューサンニ’ン，"},
-        {"３００", "サ’ンビャク，"},
+        {"１３", "ジュ’ーサン，"},         {"１５", "ジュ’ーゴ，"},
+        {"１１３", "ヒャクジュ’ーサン，"}, {"１５万円", "ジューゴマ’ンエン，"},
+        {"１３人", "ジューサンニ’ン，"},   {"３００", "サ’ンビャク，"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
