@@ -48,6 +48,9 @@ DAY = [("ゼロ", "ニチ", 7, 0), ("ツイ", "タチ", 5, 2), ("フツ", "カ",
        ("ヨッ", "カ", 7, 0), ("イツ", "カ", 7, 0), ("ムイ", "カ", 7, 0), ("ナノ", "カ", 7, 0),
        ("ヨー", "カ", 7, 0), ("ココノ", "カ", 7, 0), ("トー", "カ", 7, 0)]
 BLANK = ("", "", 0, 0)
+# The names of the Latin letters Ａ..Ｚ, read when a run of letters is spelled letter by letter.
+LETTERS = ("エー ビー シー ディー イー エフ ジー エイチ アイ ジェー ケー エル エム エヌ オー ピー "
+           "キュー アール エス ティー ユー ブイ ダブリュー エックス ワイ ゼット").split()
 
 
 def one_two(counter):
@@ -107,6 +110,12 @@ def main():
             NATIVE[i]))
     out.append("};")
     out.append("const char kTwentiethDay[] = %s;  // ハツカ" % sjis("ハツカ"))
+    out.append("const char kTwentiethYear[] = %s;  // ハタチ" % sjis("ハタチ"))
+    assert len(LETTERS) == 26
+    out.append("const char* const kLetterNames[kLetterCount] = {")
+    for i, name in enumerate(LETTERS):
+        out.append("    %s,  // %s %s" % (sjis(name), chr(ord("Ａ") + i), name))
+    out.append("};")
     out.append("// clang-format on")
     out.append("")
     out.append("}  // namespace kvxlang")

@@ -15,6 +15,7 @@
 #include "kvxlang/analysis/lattice.h"
 #include "kvxlang/api/handle.h"
 #include "kvxlang/kvxlang.h"
+#include "platform/engine_text.h"
 #include "platform/win32.h"
 
 namespace {
@@ -37,7 +38,7 @@ const char kUsage[] =
     "                     surface, reading, part of speech, record kind and score\n"
     "  --help             this text\n";
 
-std::string convert(const std::string& in, UINT from, UINT to) {
+std::u16string toWide(const std::string& in, UINT from) {
     if (in.empty()) return {};
     const int wide =
         MultiByteToWideChar(from, 0, in.data(), static_cast<int>(in.size()), nullptr, 0);
@@ -45,33 +46,28 @@ std::string convert(const std::string& in, UINT from, UINT to) {
     std::u16string w(static_cast<size_t>(wide), u'\0');
     MultiByteToWideChar(from, 0, in.data(), static_cast<int>(in.size()),
                         reinterpret_cast<LPWSTR>(&w[0]), wide);
-    // The yen sign has no Shift_JIS form of its own; its full-width form has.
-    for (char16_t& c : w)
-        if (c == u'\u00A5') c = u'\uFFE5';
+    return w;
+}
+// Input text as the engine's W forms convert it: a character without a Shift_JIS form becomes a
+// space instead of a question mark that would be read aloud; the yen and euro signs get the
+// engine's forms.
+std::string toSjis(const std::string& utf8) {
+    const std::u16string w = toWide(utf8, CP_UTF8);
     std::string out;
-    // Character by character, so that a character without a Shift_JIS form becomes a space
-    // instead of a question mark that would be read aloud.
-    for (size_t i = 0; i < w.size(); ++i) {
-        size_t units = (w[i] >= 0xD800 && w[i] <= 0xDBFF && i + 1 < w.size()) ? 2 : 1;
-        char buffer[8];
-        BOOL usedDefault = FALSE;
-        const int n = WideCharToMultiByte(to, 0, reinterpret_cast<LPCWSTR>(&w[i]),
-                                          static_cast<int>(units), buffer, sizeof buffer, nullptr,
-                                          to == CP_UTF8 ? nullptr : &usedDefault);
-        if (n <= 0 || usedDefault) {
-            out += to == CP_UTF8 ? "\xE3\x80\x80" : "\x81\x40";
-        } else {
-            out.append(buffer, static_cast<size_t>(n));
-        }
-        i += units - 1;
-    }
+    platform::toEngineShiftJis(w.data(), w.size(), &out);
     return out;
 }
-std::string toSjis(const std::string& utf8) {
-    return convert(utf8, CP_UTF8, 932);
-}
 std::string toUtf8(const std::string& sjis) {
-    return convert(sjis, 932, CP_UTF8);
+    std::u16string w = toWide(sjis, 932);
+    platform::restoreEngineSigns(&w[0], w.size());
+    if (w.empty()) return {};
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<LPCWSTR>(w.data()),
+                                          static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return {};
+    std::string out(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<LPCWSTR>(w.data()), static_cast<int>(w.size()),
+                        &out[0], bytes, nullptr, nullptr);
+    return out;
 }
 
 // The katakana of a phonetic string: its morae without marks, commands or boundaries.

@@ -53,12 +53,13 @@ void analyzeAll(LNG2_HANDLE handle, const std::string& text, uint16_t mode, int3
     }
 }
 
-// Shift_JIS digits, numerals, counters and separators, chosen by a byte's low five bits.
+// Shift_JIS digits, numerals, counters and separators, chosen by a byte's low five bits (€ is
+// the engine's code for it in the user-defined area, which the lattice reads like ＄).
 // clang-format off
 const char* const kNumberPieces[32] = {
     "\x82\x4F", "\x82\x50", "\x82\x51", "\x82\x53", "\x82\x57", "\x82\x58",  // ０１２４８９
     "\x81\x44", "\x81\x43", "\x81\x7C", "\x81\x46", "\x81\x5E", "\x81\x45",  // ．，－：／・
-    "\x81\x8F", "\x81\x90", "\x81\x93", "\x81\x40", "\x81\x69", "\x81\x6A",  // ￥＄％　（）
+    "\x81\x8F", "\xF0\x40", "\x81\x93", "\x81\x40", "\x81\x69", "\x81\x6A",  // ￥€％　（）
     "\x8F\x5C", "\x95\x53", "\x90\xE7", "\x96\x9C", "\x89\xAD",                  // 十百千万億
     "\x90\x6C", "\x82\xC2", "\x93\xFA", "\x96\x7B", "\x95\xAA",                  // 人つ日本分
     "\x93\x64\x98\x62", "\x81\x5A", "\x88\xEA", "\x81\x60",                      // 電話〇一～

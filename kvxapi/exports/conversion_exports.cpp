@@ -74,7 +74,10 @@ uint32_t convertWide(KVX_HANDLE handle, const KVX_TEXTBUFFERW* input, KVX_TEXTBU
         if (!widePhonetic) return failWith(KVXERR_NOMEM);
     }
     DividedTextW widePieces;
-    if (pieces && !copyDividedTextToWide(pieces.get(), &widePieces)) {
+    const std::string narrowText(text.get(), textLength);
+    WideSource source;
+    if (textSource(input->kind) == KVXSRC_MEMORY) source = {input->data, &narrowText, &origins};
+    if (pieces && !copyDividedTextToWide(pieces.get(), &widePieces, &source)) {
         return failWith(KVXERR_NOMEM);
     }
 

@@ -5,24 +5,12 @@
 #include <string>
 
 #include "kvxapi/kvxapi.h"
+#include "platform/engine_text.h"
 
 namespace kvx::api {
 namespace {
 
 constexpr UINT kShiftJis = 932;
-
-// What stands for a character that has no Shift_JIS form: the full-width space.
-constexpr char kNoFormSubstitute[] = "\x81\x40";
-
-bool isHighSurrogate(WCHAR c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool isLowSurrogate(WCHAR c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-bool isSurrogate(WCHAR c) {
-    return c >= 0xD800 && c <= 0xDFFF;
-}
 
 ProcessHeapPtr<char> convertWide(const WCHAR* text, size_t chars, DWORD flags, BOOL* usedDefault) {
     if (text == nullptr || chars == 0 || chars > INT_MAX) return nullptr;
@@ -52,28 +40,7 @@ ProcessHeapPtr<char> wideToMultiByte(const WCHAR* text, size_t chars,
     if (origins != nullptr) origins->clear();
     if (text == nullptr || chars == 0 || chars > INT_MAX) return nullptr;
     std::string converted;
-    converted.reserve(chars * 2);
-    for (size_t i = 0; i < chars;) {
-        // One character: a surrogate pair or a single unit.
-        const bool pair = isHighSurrogate(text[i]) && i + 1 < chars && isLowSurrogate(text[i + 1]);
-        const size_t units = pair ? 2 : 1;
-        char bytes[8];
-        int length = 0;
-        if (pair || !isSurrogate(text[i])) {
-            BOOL usedDefault = FALSE;
-            length = WideCharToMultiByte(kShiftJis, 0, text + i, static_cast<int>(units), bytes,
-                                         sizeof bytes, nullptr, &usedDefault);
-            if (usedDefault) length = 0;
-        }
-        if (length <= 0) {
-            std::memcpy(bytes, kNoFormSubstitute, sizeof kNoFormSubstitute - 1);
-            length = sizeof kNoFormSubstitute - 1;
-        }
-        converted.append(bytes, static_cast<size_t>(length));
-        if (origins != nullptr) origins->insert(origins->end(), length, static_cast<uint32_t>(i));
-        i += units;
-    }
-    if (origins != nullptr) origins->push_back(static_cast<uint32_t>(chars));
+    platform::toEngineShiftJis(text, chars, &converted, origins);
     ProcessHeapPtr<char> result = allocateOnProcessHeap<char>(converted.size() + 1);
     if (!result) return nullptr;
     std::memcpy(result.get(), converted.data(), converted.size());

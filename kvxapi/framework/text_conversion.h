@@ -17,7 +17,8 @@ size_t wideLength(const WCHAR* text);
 // Converts exactly `chars` UTF-16 units of text to be analysed or spoken. A character without
 // a Shift_JIS form (a surrogate pair, a lone surrogate, most accented letters) becomes the
 // full-width space, which the analysis reads as a plain separator without a pause: "?" would
-// end the sentence there as a question. When `origins` is given it receives, for every byte
+// end the sentence there as a question; the yen and euro signs get the forms the engine reads
+// (platform/engine_text.h). When `origins` is given it receives, for every byte
 // of the result and one past its end, the index of the UTF-16 unit where that byte's
 // character starts, so that a count of bytes maps back to whole characters of the caller's
 // text. Null for a null or empty input, and when memory runs out.

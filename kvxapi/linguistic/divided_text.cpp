@@ -4,6 +4,7 @@
 
 #include "kvxapi/framework/text_conversion.h"
 #include "kvxlang/kvxlang.h"
+#include "platform/engine_text.h"
 
 namespace kvx::api {
 
@@ -18,16 +19,26 @@ void DividedTextWFree::operator()(KVX_DIVTEXTW* list) const {
     LNG2_freeDivTextW(reinterpret_cast<Lng2DivTextW*>(list));
 }
 
-bool copyDividedTextToWide(const KVX_DIVTEXTA* list, DividedTextW* copy) {
+bool copyDividedTextToWide(const KVX_DIVTEXTA* list, DividedTextW* copy, const WideSource* source) {
     copy->reset();
     DividedTextW head;
     KVX_DIVTEXTW* tail = nullptr;
+    size_t offset = 0;  // bytes of the source's Shift_JIS that the pieces so far have covered
     for (const KVX_DIVTEXTA* node = list; node != nullptr; node = node->next) {
         ProcessHeapPtr<WCHAR> text;
         size_t bytes = node->text != nullptr ? std::strlen(node->text) : 0;
-        if (bytes > 0) {
+        size_t from = 0, to = 0;
+        if (bytes > 0 && source != nullptr && source->text != nullptr &&
+            platform::locateEnginePiece(*source->narrow, *source->origins, node->text, &offset,
+                                        &from, &to)) {
+            text = allocateOnProcessHeap<WCHAR>(to - from + 1);
+            if (!text) return false;
+            std::memcpy(text.get(), source->text + from, (to - from) * sizeof(WCHAR));
+            text.get()[to - from] = 0;
+        } else if (bytes > 0) {
             text = multiByteToWide(node->text, bytes);
             if (!text) return false;
+            platform::restoreEngineSigns(text.get(), wideLength(text.get()));
         }
         ProcessHeapPtr<KVX_DIVTEXTW> wide = allocateOnProcessHeap<KVX_DIVTEXTW>(1);
         if (!wide) return false;  // head's destructor releases the texts converted so far

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "kvxlang/kvxlang.h"
+#include "platform/engine_text.h"
 
 namespace kvxlang {
 namespace {
@@ -21,6 +22,9 @@ constexpr uint16_t kPosFiller = kPosComma;
 constexpr uint16_t kPosUserSymbol = kPosOtherSymbol;  // 532, a user word of class 16
 constexpr uint16_t kPosN = 251;                       // a lone "ん" of a fixed expression
 constexpr size_t kMaxLookupChars = 254;
+constexpr uint16_t kPosCounter = 15;
+constexpr uint16_t kDollarSign = 0x8190;                 // ＄
+const char kEuroReading[] = "\x83\x86\x81\x5B\x83\x8D";  // ユーロ
 
 // 一 二 三 四 五 六 七 八 九
 constexpr uint16_t kKanjiDigits[] = {0x88EA, 0x93F1, 0x8E4F, 0x8E6C, 0x8CDC,
@@ -132,6 +136,30 @@ struct SinkContext {
     int32_t code;
     size_t added;
 };
+
+// The euro sign reaches the analysis as a code of the user-defined area (the text conversion
+// gives it one, platform/engine_text.h) that the dictionary's index cannot hold. It is the
+// dollar sign's counter word with its own surface and the reading ユーロ, so that it is read
+// after its number as the other currency signs are.
+bool addEuroFromDollar(void* context, const WordRecord& record) {
+    auto* c = static_cast<SinkContext*>(context);
+    if (record.surfaceLength != 1 || record.partOfSpeech != kPosCounter ||
+        record.recordKind == kRecordLiteral)
+        return true;
+    const char surface[2] = {static_cast<char>(platform::kEuroSignShiftJis >> 8),
+                             static_cast<char>(platform::kEuroSignShiftJis & 0xFF)};
+    WordRecord r = record;
+    r.surface = surface;
+    r.reading = kEuroReading;
+    r.readingLength = static_cast<uint8_t>((sizeof kEuroReading - 1) / 2);
+    int32_t code = 0;
+    if (c->lattice->addCandidate(r, c->start, 1, &code) == nullptr) {
+        c->code = code;
+        return false;
+    }
+    ++c->added;
+    return true;
+}
 
 bool addFromSink(void* context, const WordRecord& record) {
     auto* c = static_cast<SinkContext*>(context);
@@ -282,6 +310,12 @@ int32_t Lattice::collectCandidates(PositionChain& chain, const LatticeSettings& 
                     return code != 0 ? code : LNG2RET_NOMEM;
                 }
             }
+        } else if (c == platform::kEuroSignShiftJis) {
+            const uint16_t dollar = kDollarSign;
+            sources_.systemWords(&dollar, 1, addEuroFromDollar, &ctx);
+            if (ctx.code != 0) return ctx.code;
+            if (ctx.added == 0 && out->unknownCount < kMaxUnknownCharacters)
+                out->unknown[out->unknownCount++] = c;
         } else if (c < kFirstLookedUp || c > kLastLookedUp || t.span[i] == 0 ||
                    !sources_.systemWords(t.text + i, t.span[i], addFromSink, &ctx)) {
             if (ctx.code != 0) return ctx.code;
@@ -304,7 +338,8 @@ int32_t Lattice::collectCandidates(PositionChain& chain, const LatticeSettings& 
                 n->expression = &e;
             }
         }
-        if (c >= kFirstLookedUp && c <= kLastLookedUp) seenLookedUp = true;
+        if ((c >= kFirstLookedUp && c <= kLastLookedUp) || c == platform::kEuroSignShiftJis)
+            seenLookedUp = true;
 
         // Lexicon and user words see the text up to the end of the unit, NUL-terminated.
         if (t.span[i] > 0) {

@@ -52,7 +52,8 @@ bool convertSet(const Lng2DictionarySetW& wide, ConvertedSet* converted) {
 int32_t analyzeWide(LNG2_HANDLE handle, Lng2AnalyzeRecordW& record, Lng2DivTextW** divided,
                     int32_t divisionMode) {
     std::string text;
-    toAnalysisShiftJis(record.text, &text);
+    std::vector<uint32_t> origins;
+    toAnalysisShiftJis(record.text, &text, divided != nullptr ? &origins : nullptr);
     Lng2AnalyzeRecord narrow{};
     narrow.text = text.empty() ? nullptr : text.c_str();
     narrow.mode = record.mode;
@@ -69,7 +70,7 @@ int32_t analyzeWide(LNG2_HANDLE handle, Lng2AnalyzeRecordW& record, Lng2DivTextW
         LNG2_freeMem(narrow.result);
     }
     if (divided != nullptr) {
-        *divided = toWideList(narrowList);
+        *divided = toWideListOf(narrowList, text, origins, record.text);
         LNG2_freeDivTextA(narrowList);
     }
     return code;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kvxlang/api/process_heap.h"
+#include "platform/engine_text.h"
 #include "platform/win32.h"
 
 namespace kvxlang {
@@ -12,43 +13,12 @@ namespace {
 
 constexpr UINT kShiftJis = 932;
 
-// What stands for a character that has no Shift_JIS form: the full-width space.
-constexpr char kNoFormSubstitute[] = "\x81\x40";
-
-bool isHighSurrogate(LNG2_WCHAR c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool isLowSurrogate(LNG2_WCHAR c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 }  // namespace
 
 void toAnalysisShiftJis(const LNG2_WCHAR* text, std::string* out, std::vector<uint32_t>* origins) {
-    out->clear();
-    if (origins != nullptr) origins->clear();
-    size_t i = 0;
-    for (; text != nullptr && text[i] != 0;) {
-        // One character: a surrogate pair or a single unit.
-        const bool pair = isHighSurrogate(text[i]) && isLowSurrogate(text[i + 1]);
-        const size_t units = pair ? 2 : 1;
-        char bytes[8];
-        int length = 0;
-        if (pair || (!isHighSurrogate(text[i]) && !isLowSurrogate(text[i]))) {
-            BOOL usedDefault = FALSE;
-            length = WideCharToMultiByte(kShiftJis, 0, text + i, static_cast<int>(units), bytes,
-                                         sizeof bytes, nullptr, &usedDefault);
-            if (usedDefault) length = 0;
-        }
-        if (length <= 0) {
-            std::memcpy(bytes, kNoFormSubstitute, sizeof kNoFormSubstitute - 1);
-            length = sizeof kNoFormSubstitute - 1;
-        }
-        out->append(bytes, static_cast<size_t>(length));
-        if (origins != nullptr) origins->insert(origins->end(), length, static_cast<uint32_t>(i));
-        i += units;
-    }
-    if (origins != nullptr) origins->push_back(static_cast<uint32_t>(i));
+    size_t units = 0;
+    while (text != nullptr && text[units] != 0) ++units;
+    platform::toEngineShiftJis(text, units, out, origins);
 }
 
 bool toShiftJis(const LNG2_WCHAR* text, std::string* out) {
@@ -102,6 +72,57 @@ Lng2DivTextW* toWideList(const Lng2DivText* list) {
         if (node == nullptr) break;
         if (list->text != nullptr) {
             node->text = toWideOnProcessHeap(list->text, std::strlen(list->text), true);
+            if (node->text == nullptr) {
+                processHeapFree(node);
+                break;
+            }
+            size_t units = 0;
+            while (node->text[units] != 0) ++units;
+            platform::restoreEngineSigns(node->text, units);
+        }
+        node->kind = list->kind;
+        node->next = nullptr;
+        *tail = node;
+        tail = &node->next;
+    }
+    return head;
+}
+
+namespace {
+
+// A copy of units [from, to) of `text` on the process heap; null when memory runs out.
+LNG2_WCHAR* copyUnits(const LNG2_WCHAR* text, size_t from, size_t to) {
+    auto* copy = static_cast<LNG2_WCHAR*>(processHeapAlloc((to - from + 1) * sizeof(LNG2_WCHAR)));
+    if (copy == nullptr) return nullptr;
+    for (size_t i = from; i < to; ++i) copy[i - from] = text[i];
+    copy[to - from] = 0;
+    return copy;
+}
+
+}  // namespace
+
+Lng2DivTextW* toWideListOf(const Lng2DivText* list, const std::string& narrow,
+                           const std::vector<uint32_t>& origins, const LNG2_WCHAR* wide) {
+    if (origins.size() != narrow.size() + 1) return toWideList(list);
+    Lng2DivTextW* head = nullptr;
+    Lng2DivTextW** tail = &head;
+    size_t offset = 0;  // bytes of `narrow` that the pieces so far have covered
+    for (; list != nullptr; list = list->next) {
+        auto* node = static_cast<Lng2DivTextW*>(processHeapAlloc(sizeof(Lng2DivTextW)));
+        if (node == nullptr) break;
+        node->text = nullptr;
+        if (list->text != nullptr) {
+            size_t from = 0, to = 0;
+            if (platform::locateEnginePiece(narrow, origins, list->text, &offset, &from, &to)) {
+                node->text = copyUnits(wide, from, to);
+            } else {
+                node->text = toWideOnProcessHeap(list->text, std::strlen(list->text), true);
+                if (node->text != nullptr) {
+                    size_t units = 0;
+                    while (node->text[units] != 0) ++units;
+                    platform::restoreEngineSigns(node->text, units);
+                }
+            }
             if (node->text == nullptr) {
                 processHeapFree(node);
                 break;

@@ -17,7 +17,8 @@ bool toShiftJis(const LNG2_WCHAR* text, std::string* out);
 
 // Converts NUL-terminated UTF-16 text that is to be analysed. A character without a Shift_JIS
 // form (a surrogate pair, a lone surrogate) becomes the full-width space, which the analysis
-// reads as a plain separator without a pause; "?" would end the sentence as a question. When
+// reads as a plain separator without a pause; "?" would end the sentence as a question. The
+// yen and euro signs get the forms the engine reads (platform/engine_text.h). When
 // `origins` is given it receives, for every byte of the result and one past its end, the
 // index of the UTF-16 unit where that byte's character starts, so that byte counts map back to
 // whole characters of the caller's text. Throws std::bad_alloc when memory runs out.
@@ -32,8 +33,16 @@ LNG2_WCHAR* toWideOnProcessHeap(const char* text, size_t length, bool strict);
 long wideLengthOf(const char* text, size_t length);
 
 // Converts a Shift_JIS divided-text list node by node into a new UTF-16 list of the same
-// shape (text converted, kind copied). A node whose text does not convert, or that does not
-// fit in memory, ends the new list there. The old list is left to the caller.
+// shape (text converted with its euro signs restored, kind copied). A node whose text does not
+// convert, or that does not fit in memory, ends the new list there. The old list is left to the
+// caller.
 Lng2DivTextW* toWideList(const Lng2DivText* list);
+
+// Like toWideList for the pieces of `wide`, which converted to `narrow` with `origins`
+// (toAnalysisShiftJis): each piece found in `narrow` becomes the caller's own characters that
+// it came from, so that the pieces give back the text as written (signs the conversion changed,
+// characters it had no form for); a piece that is not found is converted as toWideList does.
+Lng2DivTextW* toWideListOf(const Lng2DivText* list, const std::string& narrow,
+                           const std::vector<uint32_t>& origins, const LNG2_WCHAR* wide);
 
 }  // namespace kvxlang

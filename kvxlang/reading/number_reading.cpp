@@ -36,6 +36,7 @@ constexpr uint16_t kCharYen = 0x818F;        // ￥
 constexpr uint16_t kCharDollar = 0x8190;     // ＄
 constexpr uint16_t kCharCent = 0x8191;       // ￠
 constexpr uint16_t kCharPound = 0x8192;      // ￡
+constexpr uint16_t kCharEuro = 0xF040;       // the euro sign, as the text conversion writes it
 constexpr uint16_t kCharHour = 0x8E9E;       // 時
 constexpr uint16_t kCharMinute = 0x95AA;     // 分
 constexpr uint16_t kCharSecond = 0x9562;     // 秒
@@ -44,7 +45,11 @@ constexpr uint16_t kCharMonth = 0x8C8E;      // 月
 constexpr uint16_t kCharDay = 0x93FA;        // 日
 constexpr uint16_t kCharOrdinal = 0x96DA;    // 目
 constexpr uint16_t kCharSpan = 0x8AD4;       // 間
-constexpr int kNativeRowDay = 23;            // 日 in the native counter table
+constexpr uint16_t kCharAge = 0x8DCE;        // 歳
+constexpr uint16_t kCharAgeOld = 0x8DCB;     // 才
+constexpr int kNativeRowDay = 23;
+constexpr size_t kMaxJoinedReading = 16;  // reading characters of a joined katakana word // 日 in
+                                          // the native counter table
 
 constexpr uint8_t kDigitByDigitEntry = 0x40;  // attribute5[4]: digits after the word one by one
 constexpr uint8_t kNativeCounterEntry = 0x80;
@@ -129,7 +134,7 @@ bool isLetterWord(const WordNode* w) {
 bool isCurrency(const WordNode* w) {
     if (pos(w) != kPosCounter || w->entry->surfaceLength != 1) return false;
     const uint16_t c = charAt(w->entry, 0);
-    return c == kCharYen || c == kCharDollar || c == kCharPound || c == kCharCent;
+    return c == kCharYen || c == kCharDollar || c == kCharPound || c == kCharCent || c == kCharEuro;
 }
 
 // The words' own flag byte (the five-byte attribute's last byte).
@@ -173,6 +178,9 @@ class NumberReader {
     bool readAsNumber(WordRun& run, bool beforePlaces);
     bool readDigitByDigit(WordRun& run);
     bool joinKatakanaRun(WordRun& run);
+    bool joinWords(WordRun& piece, int accent);
+    bool spellLetters(WordRun& run);
+    bool silenceDash(WordRun& run);
     bool splitCounterWord(WordNode* w);
     uint8_t numeralKey(WordNode* w, uint8_t state);
     void buildNumeralRuns(std::vector<WordRun>* runs);
@@ -552,11 +560,12 @@ bool NumberReader::readNotations() {
                 const WordRecord* of = copyRecord(r);
                 if (of == nullptr) return false;
                 sep1->entry = of;
-                uint8_t wordEnd = 0, sentenceEnd = 0;
+                // Each word keeps its own word end, so that the markers of the pieces are spread
+                // over the fraction as over other text; a sentence end stays at its end.
+                uint8_t sentenceEnd = 0;
                 for (WordNode* x = a.first; x != b.last->next; x = x->next) {
-                    wordEnd = WordNode::addWordEnds(wordEnd, x->wordEnd);
                     sentenceEnd |= x->sentenceEnd;
-                    x->wordEnd = x->sentenceEnd = 0;
+                    x->sentenceEnd = 0;
                 }
                 // Move the numerator and the "／" behind the denominator.
                 WordNode* before = a.first->prev;
@@ -567,7 +576,10 @@ bool NumberReader::readNotations() {
                 WordNode* denLast = b.last;
                 // before, [numFirst..numLast], [denFirst..denLast], after
                 //   -> before, [denFirst..denLast], [numFirst..numLast] (with ／ first)
+                const uint8_t separatorEnds = sep1->wordEnd;
+                sep1->wordEnd = 0;  // unlink would hand it to the numerator
                 unlink(sep1);
+                sep1->wordEnd = separatorEnds;
                 numLast = a.last;
                 if (before != nullptr) {
                     before->next = denFirst;
@@ -585,7 +597,6 @@ bool NumberReader::readNotations() {
                 } else {
                     unit_.lastNode = numLast;
                 }
-                numLast->wordEnd = wordEnd;
                 numLast->sentenceEnd = sentenceEnd;
                 w = numLast;
                 continue;
@@ -953,34 +964,18 @@ namespace {
 
 // A katakana word that the dictionary only knew character by character is joined with the
 // katakana words around it into one word with a loanword accent.
-bool NumberReader::joinKatakanaRun(WordRun& run) {
-    if (run.first == run.last) return true;
-    bool anyFallback = false;
-    size_t words = 0, chars = 0, readingBytes = 0;
-    for (WordNode* w = run.first;; w = w->next) {
-        // A one-character katakana word is as good a sign as a fallback word that the
-        // dictionary did not know the whole (its single katakana are words of their own).
-        anyFallback |=
-            w->entry->recordKind == kRecordSingleCharacter || w->entry->surfaceLength == 1;
-        ++words;
-        chars += w->entry->surfaceLength;
-        readingBytes += readingOf(w).size();
-        if (w == run.last) break;
-    }
-    // Longer runs stay as the dictionary cut them.
-    if (!anyFallback || words > 127 || chars >= 128 || readingBytes > 2 * 16 || readingBytes == 0)
-        return true;
+// Joins the words piece.first..piece.last into one katakana word with the given accent (the
+// loanword accent when `accent` is negative); the piece then holds the joined word alone.
+bool NumberReader::joinWords(WordRun& piece, int accent) {
     std::string surface, reading;
     std::vector<uint16_t> codes;
-    uint8_t wordEnd = 0, sentenceEnd = 0;
-    for (WordNode* w = run.first;; w = w->next) {
+    for (WordNode* w = piece.first;; w = w->next) {
         surface.append(w->entry->surface, size_t{w->entry->surfaceLength} * 2);
         for (size_t i = 0; i < w->entry->surfaceLength; ++i) codes.push_back(charAt(w->entry, i));
         reading += readingOf(w);
-        wordEnd = WordNode::addWordEnds(wordEnd, w->wordEnd);
-        sentenceEnd |= w->sentenceEnd;
-        if (w == run.last) break;
+        if (w == piece.last) break;
     }
+    if (accent < 0) accent = loanwordAccent(codes.data(), codes.size());
     WordRecord r;
     r.partOfSpeech = kPosNoun;
     r.surfaceLength = static_cast<uint8_t>(codes.size());
@@ -988,14 +983,99 @@ bool NumberReader::joinKatakanaRun(WordRun& run) {
     r.readingLength = static_cast<uint8_t>(reading.size() / 2);
     r.reading = reading.data();
     r.recordKind = kRecordCharacterRun;
-    const int accent = loanwordAccent(codes.data(), codes.size());
     r.accent = static_cast<uint8_t>(accent);
-    WordNode* joined = makeNode(copyRecord(r), run.first);
+    WordNode* joined = makeNode(copyRecord(r), piece.first);
     if (joined == nullptr) return false;
     joined->wordAccent = static_cast<int8_t>(accent);
-    replaceRun(run, joined, joined);
-    joined->wordEnd = wordEnd;
-    joined->sentenceEnd = sentenceEnd;
+    return replaceRun(piece, joined, joined);  // the joined word takes the pieces' ends
+}
+
+// A character that cannot begin a word: ッ っ ン ん ー and the small kana.
+bool cannotStartWord(const WordNode* w) {
+    switch (charAt(w->entry, 0)) {
+        case 0x8362:
+        case 0x82C1:
+        case 0x8393:
+        case 0x82F1:
+        case 0x815B:  // ッ っ ン ん ー
+        case 0x8340:
+        case 0x8342:
+        case 0x8344:
+        case 0x8346:
+        case 0x8348:  // ァ ィ ゥ ェ ォ
+        case 0x8383:
+        case 0x8385:
+        case 0x8387:  // ャ ュ ョ
+        case 0x829F:
+        case 0x82A1:
+        case 0x82A3:
+        case 0x82A5:
+        case 0x82A7:  // ぁ ぃ ぅ ぇ ぉ
+        case 0x82E1:
+        case 0x82E3:
+        case 0x82E5:  // ゃ ゅ ょ
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool NumberReader::joinKatakanaRun(WordRun& run) {
+    if (run.first == run.last) return true;
+    bool anyFallback = false;
+    size_t chars = 0, readingBytes = 0;
+    std::vector<WordNode*> words;
+    for (WordNode* w = run.first;; w = w->next) {
+        // A one-character katakana word is as good a sign as a fallback word that the
+        // dictionary did not know the whole (its single katakana are words of their own).
+        anyFallback |=
+            w->entry->recordKind == kRecordSingleCharacter || w->entry->surfaceLength == 1;
+        words.push_back(w);
+        chars += w->entry->surfaceLength;
+        readingBytes += readingOf(w).size();
+        if (w == run.last) break;
+    }
+    if (!anyFallback || readingBytes == 0) return true;
+    if (words.size() <= 127 && chars < 128 && readingBytes <= 2 * kMaxJoinedReading)
+        return joinWords(run, -1);
+    // A longer run is cut from its end into pieces of at most 16 words and 16 reading
+    // characters, none beginning with a character that cannot begin a word; the last piece
+    // takes the loanword accent, the others accent 0.
+    struct Piece {
+        size_t first, last;
+    };
+    std::vector<Piece> pieces;
+    size_t end = words.size();  // one past the piece's last word
+    while (end > 0) {
+        size_t start = end - 1;
+        size_t bytes = readingOf(words[start]).size();
+        while (start > 0 && end - start < kMaxJoinedReading) {
+            const size_t more = readingOf(words[start - 1]).size();
+            if (bytes + more > 2 * kMaxJoinedReading) break;
+            bytes += more;
+            --start;
+        }
+        while (start + 1 < end && cannotStartWord(words[start])) ++start;
+        pieces.push_back({start, end - 1});
+        end = start;
+    }
+    WordNode* first = nullptr;
+    WordNode* last = nullptr;
+    for (size_t i = 0; i < pieces.size(); ++i) {  // from the run's end
+        WordRun piece{words[pieces[i].first], words[pieces[i].last], run.type};
+        const size_t characters = [&] {
+            size_t n = 0;
+            for (size_t k = pieces[i].first; k <= pieces[i].last; ++k)
+                n += words[k]->entry->surfaceLength;
+            return n;
+        }();
+        if (piece.first != piece.last && characters < 128 && !joinWords(piece, i == 0 ? -1 : 0))
+            return false;
+        if (i == 0) last = piece.last;
+        first = piece.first;
+    }
+    run.first = first;
+    run.last = last;
     return true;
 }
 
@@ -1039,6 +1119,24 @@ bool NumberReader::processCharacterRuns() {
                     runs_[i + 1].first->entry = c;
                 }
                 break;
+            case 6:
+                ok = spellLetters(run);
+                if (ok && i + 2 < runs_.size() && runs_[i + 1].first == runs_[i + 1].last &&
+                    (isOneChar(runs_[i + 1].first, kCharMiddleDot) ||
+                     isOneChar(runs_[i + 1].first, kCharMinus)) &&
+                    runs_[i + 2].first->entry && isLetter(charAt(runs_[i + 2].first->entry, 0))) {
+                    // A "・" or "－" between letter words (Ｗｉ－Ｆｉ) is a silent separator.
+                    WordRecord r = *runs_[i + 1].first->entry;
+                    r.partOfSpeech = kPosSpace;
+                    r.readingLength = 0;
+                    const WordRecord* c = copyRecord(r);
+                    if (c == nullptr) return false;
+                    runs_[i + 1].first->entry = c;
+                }
+                break;
+            case 1:
+                if (settings_.signMode == 1 && !silenceDash(run)) return false;
+                break;
             case 4: {
                 WordNode* w = run.first;
                 if (w == run.last && w->entry && w->entry->recordKind != kRecordUser &&
@@ -1059,6 +1157,48 @@ bool NumberReader::processCharacterRuns() {
         }
         if (!ok) return false;
     }
+    return true;
+}
+
+// Spells a run of letter words: in a run of more than one word, each one-letter word reads the
+// letter's name (エー, ビー ...), so that a run the dictionary does not know as a whole (ＸＹＺ)
+// is read letter by letter; the dictionary's one-letter words are meant for other uses (Ｘ as
+// the numeral テン, ｍ as a unit). Words of more letters that the dictionary knows stay as
+// they are.
+bool NumberReader::spellLetters(WordRun& run) {
+    if (run.first == run.last) return true;  // a letter alone may be a unit (１００ｍ) or a word
+    for (WordNode* w = run.first;; w = w->next) {
+        if (w->entry != nullptr && w->entry->surfaceLength == 1 &&
+            w->entry->recordKind != kRecordUser) {
+            const uint16_t c = charAt(w->entry, 0);
+            int letter = -1;
+            if (c >= 0x8260 && c <= 0x8279) letter = c - 0x8260;
+            if (c >= 0x8281 && c <= 0x829A) letter = c - 0x8281;
+            if (letter >= 0) {
+                if (!setReading(w, kLetterNames[letter])) return false;
+                w->wordAccent = 1;
+            }
+        }
+        if (w == run.last) break;
+    }
+    return true;
+}
+
+// A "－" standing between words, not before a number, is a dash that is not read (東京－大阪):
+// it becomes a bracket-like symbol without a reading, so that it is silent. The minus before a
+// number keeps its reading.
+bool NumberReader::silenceDash(WordRun& run) {
+    WordNode* w = run.first;
+    if (w != run.last || !isOneChar(w, kCharMinus) || w->entry->recordKind == kRecordUser)
+        return true;
+    if (pos(w) != kPosOtherSymbol || !(w->entry->recordKind & 2)) return true;
+    if (w->next != nullptr && isNumeralCode(pos(w->next))) return true;
+    WordRecord r = *w->entry;
+    r.partOfSpeech = kPosSymbolKind3;
+    r.readingLength = 0;
+    const WordRecord* c = copyRecord(r);
+    if (c == nullptr) return false;
+    w->entry = c;
     return true;
 }
 
@@ -1189,20 +1329,19 @@ bool NumberReader::readNumerals(std::vector<WordRun>& runs) {
                     break;
                 }
             }
-            if (!(entryFlags(w) & kNativeCounterEntry) || w == run.first) continue;
+            if (w == run.first) continue;
             WordNode* num = w->prev;
             const int pn = numeralOf(num);
-            if (!(pn >= 0 && pn <= 9) && pn != kNumeralTen) continue;
             // The word before the numeral, also across a run boundary (二百|五 are two runs).
             WordNode* before = num->prev;
             const int bn = before != nullptr ? numeralOf(before) : -1;
-            const int row = nativeRow(w);
-            if (row < 0) continue;
-            if (row == kNativeRowDay && pn == kNumeralTen && bn == 2 &&
+            const int row = (entryFlags(w) & kNativeCounterEntry) ? nativeRow(w) : -1;
+            const bool age = isOneChar(w, kCharAge) || isOneChar(w, kCharAgeOld);
+            if ((row == kNativeRowDay || age) && pn == kNumeralTen && bn == 2 &&
                 numeralOf(before->prev) < 0) {
-                // 二十日 reads ハツカ.
-                if (!setReading(before, kTwentiethDay)) return false;
-                before->wordAccent = 0;
+                // 二十日 reads ハツカ, 二十歳 ハタチ.
+                if (!setReading(before, age ? kTwentiethYear : kTwentiethDay)) return false;
+                before->wordAccent = age ? 1 : 0;
                 before->next = w->next;
                 if (w->next != nullptr) {
                     w->next->prev = before;
@@ -1215,12 +1354,15 @@ bool NumberReader::readNumerals(std::vector<WordRun>& runs) {
                 if (run.last == w) run.last = before;
                 break;
             }
+            if (row < 0 || (!(pn >= 0 && pn <= 9) && pn != kNumeralTen)) continue;
             // After another numeral only 四 keeps its native form (十四日 ジューヨッカ, but
             // 二十一日 ニジューイチニチ).
             if (bn >= 0 && (bn <= 9 || pn != 4)) continue;
-            // One day as a length (１日間, １日目) is イチニチ, not the first of the month.
+            // One day as a length (１日間, １日目) or a rate (１日３回) is イチニチ, not the
+            // first of the month, which a month before it makes plain (３月１日３時).
             if (row == kNativeRowDay && pn == 1 &&
-                (isOneChar(w->next, kCharSpan) || isOneChar(w->next, kCharOrdinal)))
+                (isOneChar(w->next, kCharSpan) || isOneChar(w->next, kCharOrdinal) ||
+                 (pos(w->next) == kPosDigit && !isOneChar(before, kCharMonth))))
                 continue;
             const NativeCell& cell = kNativeCells[row][pn == kNumeralTen ? 10 : pn];
             if (cell.numeral[0] != 0 && !setReading(num, cell.numeral)) return false;
@@ -1315,11 +1457,26 @@ bool inRunTypes(uint8_t t) {
 
 }  // namespace
 
-void accentNumerals(UnitContext& unit, const NumeralRuns& numeralRuns) {
+void accentNumerals(UnitContext& unit, NumeralRuns& numeralRuns) {
     (void)unit;
-    const std::vector<WordRun>& runs = numeralRuns.runs;
-    for (const WordRun& run : runs) {
+    std::vector<WordRun>& runs = numeralRuns.runs;
+    // A run of 十 alone before a run that continues the number (十|三, 十|三人, 十|五万円) is
+    // merged into it, so that no phrase boundary cuts the number after 十.
+    std::vector<bool> mergeIntoNext(runs.size(), false);
+    auto tenAloneBefore = [&runs](size_t r) {
+        if (r == 0) return false;
+        const WordRun& t = runs[r - 1];
+        return t.type == 7 && t.first == t.last && numeralOf(t.first) == kNumeralTen &&
+               t.last->next == runs[r].first;
+    };
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const WordRun& run = runs[r];
         if (run.type == 1) continue;
+        if (run.type == 2 && run.first == run.last && tenAloneBefore(r) &&
+            (numeralOf(run.first) == 3 || numeralOf(run.first) == 5)) {
+            setPair(run.first, 5, 0);  // 十三, 十五
+            mergeIntoNext[r - 1] = true;
+        }
         const WordNode* end = run.last->next;
         std::vector<int8_t> types;
         for (WordNode* w = run.first; w != end; w = w->next) {
@@ -1405,6 +1562,13 @@ void accentNumerals(UnitContext& unit, const NumeralRuns& numeralRuns) {
                 (i == kNumeralTen || i == kNumeralHundred) && ownPair)
                 continue;  // 何十, 何百 keep the counter's pair
             const bool numeralPlace = b2n >= 1 && b2n <= 12 && (i == kNumeralThousand || b1Large);
+            if ((b1Small || b1Large) && b2Digit && numeralPlace && b2 == run.first &&
+                tenAloneBefore(r)) {
+                // 十 before a numeral, a place and a counter (十五万円): one expression.
+                mergeIntoNext[r - 1] = true;
+                if (ownPair) setPair(c, 5, 15);
+                continue;
+            }
             if ((b1Small || b1Large) && b2Digit && numeralPlace) {
                 if (ownPair) setPair(c, 7, 0);
                 continue;
@@ -1416,6 +1580,16 @@ void accentNumerals(UnitContext& unit, const NumeralRuns& numeralRuns) {
                     setPair(c, 5, 15);
                 }
                 continue;
+            }
+            if (c == run.last && b1 == run.first && pos(b1) == kPosDigit && tenAloneBefore(r)) {
+                // 十 before a numeral and a counter (十三人): merged when the counter's accent
+                // joins the numeral's.
+                const uint8_t f2 = c->accentAttributes[kF2];
+                if (f2 == 1 || f2 == 2 || f2 == 6 ||
+                    ((f2 == 3 || f2 == 10) && moraCount(readingOf(b1).c_str()) > 1)) {
+                    mergeIntoNext[r - 1] = true;
+                    continue;
+                }
             }
             const int8_t code = counterTypeCode(i, c->accentAttributes[kF2]);
             int effective = code;
@@ -1452,6 +1626,16 @@ void accentNumerals(UnitContext& unit, const NumeralRuns& numeralRuns) {
                 setPair(w, kBeforeTenPairs[n][0], kBeforeTenPairs[n][1]);
         }
     }
+    std::vector<WordRun> merged;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (!merged.empty() && mergeIntoNext[r - 1]) {
+            merged.back().last = runs[r].last;
+            merged.back().type = runs[r].type;
+        } else {
+            merged.push_back(runs[r]);
+        }
+    }
+    runs.swap(merged);
     // Two numeral expressions in a row are kept apart by a minor phrase boundary.
     for (size_t i = 0; i + 1 < runs.size(); ++i) {
         if (inRunTypes(runs[i].type) && inRunTypes(runs[i + 1].type) &&

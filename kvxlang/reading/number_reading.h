@@ -47,6 +47,6 @@ int loanwordAccent(const uint16_t* surface, size_t chars);
 
 // Sets the word accents and combination pairs inside the numeral expressions; runs after the
 // words' accent attributes are unpacked.
-void accentNumerals(UnitContext& unit, const NumeralRuns& runs);
+void accentNumerals(UnitContext& unit, NumeralRuns& runs);
 
 }  // namespace kvxlang

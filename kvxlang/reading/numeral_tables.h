@@ -60,7 +60,12 @@ struct NativeCell {
 };
 extern const char* const kNativeCounters[kNativeCounterCount];
 extern const NativeCell kNativeCells[kNativeCounterCount][11];
-extern const char kTwentiethDay[];  // 二十日
+extern const char kTwentiethDay[];   // 二十日
+extern const char kTwentiethYear[];  // 二十歳
+
+// The names of the full-width Latin capitals Ａ..Ｚ (エー, ビー ...), for spelling letter runs.
+constexpr size_t kLetterCount = 26;
+extern const char* const kLetterNames[kLetterCount];
 
 // The character-run state machine (states 1..9) and the numeral-run state machine (states
 // 1..22): the next state and the action for (state, key); false when the pair has no row.

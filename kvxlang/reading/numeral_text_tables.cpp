@@ -237,6 +237,35 @@ const NativeCell kNativeCells[kNativeCounterCount][11] = {
     {{"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}, {"", "", 0, 0, false}},  // まわり
 };
 const char kTwentiethDay[] = "\x83\x6E\x83\x63\x83\x4A";  // ハツカ
+const char kTwentiethYear[] = "\x83\x6E\x83\x5E\x83\x60";  // ハタチ
+const char* const kLetterNames[kLetterCount] = {
+    "\x83\x47\x81\x5B",  // Ａ エー
+    "\x83\x72\x81\x5B",  // Ｂ ビー
+    "\x83\x56\x81\x5B",  // Ｃ シー
+    "\x83\x66\x83\x42\x81\x5B",  // Ｄ ディー
+    "\x83\x43\x81\x5B",  // Ｅ イー
+    "\x83\x47\x83\x74",  // Ｆ エフ
+    "\x83\x57\x81\x5B",  // Ｇ ジー
+    "\x83\x47\x83\x43\x83\x60",  // Ｈ エイチ
+    "\x83\x41\x83\x43",  // Ｉ アイ
+    "\x83\x57\x83\x46\x81\x5B",  // Ｊ ジェー
+    "\x83\x50\x81\x5B",  // Ｋ ケー
+    "\x83\x47\x83\x8B",  // Ｌ エル
+    "\x83\x47\x83\x80",  // Ｍ エム
+    "\x83\x47\x83\x6B",  // Ｎ エヌ
+    "\x83\x49\x81\x5B",  // Ｏ オー
+    "\x83\x73\x81\x5B",  // Ｐ ピー
+    "\x83\x4C\x83\x85\x81\x5B",  // Ｑ キュー
+    "\x83\x41\x81\x5B\x83\x8B",  // Ｒ アール
+    "\x83\x47\x83\x58",  // Ｓ エス
+    "\x83\x65\x83\x42\x81\x5B",  // Ｔ ティー
+    "\x83\x86\x81\x5B",  // Ｕ ユー
+    "\x83\x75\x83\x43",  // Ｖ ブイ
+    "\x83\x5F\x83\x75\x83\x8A\x83\x85\x81\x5B",  // Ｗ ダブリュー
+    "\x83\x47\x83\x62\x83\x4E\x83\x58",  // Ｘ エックス
+    "\x83\x8F\x83\x43",  // Ｙ ワイ
+    "\x83\x5B\x83\x62\x83\x67",  // Ｚ ゼット
+};
 // clang-format on
 
 }  // namespace kvxlang

@@ -296,6 +296,35 @@ TEST(ConvertText, DividedTextComesOutInBothForms) {
     EXPECT_FALSE(scripted().lastWantedDivision);
 }
 
+// The pieces of the W form are the caller's own characters, also where the conversion gave
+// the engine other forms (€ and ¥).
+TEST(ConvertText, WideDividedTextGivesTheCallersSignsBack) {
+    LinguisticEngine engine;
+    ASSERT_EQ(engine.created(), 0u);
+    const std::string euro = "\xF0\x40";  // the engine's code of the euro sign
+    const std::string yen = "\x81\x8F";   // ￥
+    // The last piece is not in the text: it is converted, with its euro sign restored.
+    scripted().pieces = {{euro + "30", KVXDIV_WORD}, {yen + "5", KVXDIV_WORD}, {euro, KVXDIV_WORD}};
+    std::u16string wide = u"\u20AC30\u00A55";
+    KVX_TEXTBUFFERW input = {reinterpret_cast<KVX_WCHAR*>(&wide[0]),
+                             static_cast<uint32_t>(2 * wide.size()), KVXATTR_TAIL,
+                             KVXSRC_MEMORY | KVXKIND_TEXT};
+    KVX_TEXTBUFFERW output = {};
+    uint32_t consumed = 0;
+    KVX_DIVTEXTW* divided = nullptr;
+    ASSERT_EQ(KVX_PhonemeConvertW(engine.handle(), &input, &output, &consumed, &divided, 2), 0u);
+    const std::u16string expected[] = {u"\u20AC30", u"\u00A55", u"\u20AC"};
+    const KVX_DIVTEXTW* node = divided;
+    for (const std::u16string& piece : expected) {
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(node->text)), piece);
+        node = node->next;
+    }
+    EXPECT_EQ(node, nullptr);
+    KVX_DividedTextFreeW(divided);
+    freeOutput(output);
+}
+
 TEST(ConvertText, RefusesBadRecordsAndModes) {
     LinguisticEngine engine;
     ASSERT_EQ(engine.created(), 0u);
@@ -361,6 +390,9 @@ TEST(ConvertText, WideCountsFollowTheCallersCharacters) {
     const std::u16string emojiText = u"\U0001F600\u30A2\u3002\u30A4";  // 😀ア。イ
     const std::u16string twoEmoji = u"\U0001F600\U0001F600\u30A2\u3002\u30A4";
     const std::u16string loneSurrogate = u"\xDC00\u30A2\u3002\u30A4";
+    const std::u16string euro = u"\u20AC30\u3002";       // €30。
+    const std::u16string yen = u"\u00A55\u3002";         // ¥5。
+    const std::u16string euroStandIn = u"\uE000\u3002";  // the private character of the euro's code
     struct Case {
         const char* name;
         const std::u16string* text;
@@ -374,6 +406,15 @@ TEST(ConvertText, WideCountsFollowTheCallersCharacters) {
         {"inside the substitute", &emojiText, 1, space + "\x83\x41", 0},
         {"two pairs", &twoEmoji, 6, space + space + "\x83\x41", 10},
         {"a lone surrogate", &loneSurrogate, 2, space, 2},
+        {"the euro sign takes the engine's code", &euro, 4,
+         "\xF0\x40"
+         "30",
+         6},
+        {"the yen sign its full-width form", &yen, 3,
+         "\x81\x8F"
+         "5",
+         4},
+        {"a private character is not the euro sign", &euroStandIn, 2, space, 2},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

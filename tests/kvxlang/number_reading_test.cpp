@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lng_test_support.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -124,7 +125,13 @@ TEST_F(NumberReadingTest, CountersTakeTheSoundChangesOfSpokenJapanese) {
         {"９時", "クジ"},
         {"３ヶ月", "サンカゲツ"},
         {"４年", "ヨネン"},
-        {"２０歳", "ニジュッサイ"},
+        {"２０歳", "ハタチ"},
+        {"２０歳以上", "ハタチイジョー"},
+        {"３２０歳", "サンビャクニジュッサイ"},
+        {"１８歳", "ジューハッサイ"},
+        {"６歳", "ロクサイ"},
+        {"１７日", "ジューシチニチ"},
+        {"１９日", "ジュークニチ"},
         {"第３章", "ダイサンショー"},
         {"３万人", "サンマンニン"},
         {"３０分間", "サンジュップンカン"},
@@ -164,6 +171,103 @@ TEST_F(NumberReadingTest, SeparatorsSignsAndNotations) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(reading(sjis(c.text)), sjis(c.reading));
+    }
+}
+
+TEST_F(NumberReadingTest, LetterRunsAreSpelledAndKatakanaRunsJoined) {
+    const Case kCases[] = {
+        {"ＸＹＺ", "エックスワイゼット"},  // one-letter words read their names
+        {"ＸＪＱ", "エックスジェーキュー"},
+        {"ＮＨＫ", "エヌエイチケイ"},  // a word the dictionary knows stays
+        {"ＵＳＢメモリ", "ユーエスビーメモリ"},
+        {"１００ｍ", "ヒャクメートル"},        // a letter alone may be a unit
+        {"東京－大阪", "トーキョーオーサカ"},  // a dash between words is silent
+        {"ヌリメコテホサナウケロミヨツハレキモタソ", "ヌリメコテホサナウケロミヨツハレキモタソ"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(reading(sjis(c.text)), sjis(c.reading));
+    }
+    // A katakana run too long for one word is cut into words of at most 16 morae from its end;
+    // the last takes the loanword accent, the others none, so one accent remains.
+    EXPECT_EQ(phonetic(sjis("ヌリメコテホサナウケロミヨツハレキモタソ")),
+              sjis("ヌリメコテホサナウケロミヨツハレキモ’タソ，"));
+}
+
+// Accents of numbers (Tokyo): a lone 十 before the rest of the number is one expression with it.
+TEST_F(NumberReadingTest, NumeralAccents) {
+    const Case kCases[] = {
+        {"１３", "ジュ’ーサン，"},         {"１５", "ジュ’ーゴ，"},
+        {"１１３", "ヒャクジュ’ーサン，"}, {"１５万円", "ジューゴマ’ンエン，"},
+        {"１３人", "ジューサンニ’ン，"},   {"３００", "サ’ンビャク，"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(phonetic(sjis(c.text)), sjis(c.reading));
+    }
+}
+
+// A fraction is read denominator first; the word markers of its pieces stay spread over it
+// instead of piling up at its end.
+TEST_F(NumberReadingTest, FractionMarkersStayWithTheirWords) {
+    for (const char* text : {"２／５です", "１／３", "３／４の"}) {
+        SCOPED_TRACE(text);
+        const std::string input = sjis(text);
+        Lng2AnalyzeRecord record{input.c_str(), nullptr, LNG2MODE_ALL, 0, 0};
+        Lng2DivText* divided = nullptr;
+        ASSERT_EQ(LNG2_analyzeA(handle_, &record, &divided, 2), 0);
+        const std::string out = record.result != nullptr ? record.result : "";
+        const std::string marker = sjis("＄Ｗ");
+        size_t markers = 0;
+        for (size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at + 2))
+            ++markers;
+        size_t wordPieces = 0;
+        std::string joined;
+        for (const Lng2DivText* d = divided; d != nullptr; d = d->next) {
+            joined += d->text;
+            if (d->kind & 2) ++wordPieces;
+        }
+        EXPECT_EQ(joined, input);
+        EXPECT_EQ(markers, wordPieces) << "one marker per word piece";
+        EXPECT_EQ(out.find(marker + marker), std::string::npos) << out;
+        if (record.result != nullptr) LNG2_freeMem(record.result);
+        LNG2_freeDivTextA(divided);
+    }
+}
+
+// The W form reads the signs that code page 932 lacks, and its divided text gives the caller's
+// own characters back, piece by piece.
+TEST_F(NumberReadingTest, WideTextReadsTheEuroAndYenSigns) {
+    struct WideCase {
+        std::u16string text;
+        const char* reading;
+    };
+    const WideCase kCases[] = {
+        {u"\u20AC30", "サンジューユーロ"},                                  // €30
+        {u"\u00A51,500", "センゴヒャクエン"},                               // ¥1,500
+        {u"\u20AC", "ユーロ"},                                              // a lone sign
+        {u"\u20AC1,200\u3068\u00A5100", "センニヒャクユーロトヒャクエン"},  // €1,200と¥100
+        {u"\uE000\u3002", ""},  // the private character of the euro's code is no euro
+    };
+    for (const WideCase& c : kCases) {
+        SCOPED_TRACE(c.reading);
+        Lng2AnalyzeRecordW record{c.text.c_str(), nullptr, LNG2MODE_ALL, 0, 0};
+        Lng2DivTextW* divided = nullptr;
+        ASSERT_EQ(LNG2_analyzeW(handle_, &record, &divided, 3), 0);
+        std::string narrow;
+        for (const LNG2_WCHAR* p = record.result; p != nullptr && *p != 0; ++p) {
+            char bytes[4];
+            const int n = WideCharToMultiByte(932, 0, reinterpret_cast<LPCWSTR>(p), 1, bytes,
+                                              sizeof bytes, nullptr, nullptr);
+            if (n > 0) narrow.append(bytes, static_cast<size_t>(n));
+        }
+        EXPECT_EQ(katakanaOf(narrow.c_str()), sjis(c.reading));
+        std::u16string joined;
+        for (const Lng2DivTextW* d = divided; d != nullptr; d = d->next)
+            if (d->text != nullptr) joined += reinterpret_cast<const char16_t*>(d->text);
+        EXPECT_EQ(joined, c.text) << "the pieces give the text back as written";
+        if (record.result != nullptr) LNG2_freeMem(record.result);
+        LNG2_freeDivTextW(divided);
     }
 }
 

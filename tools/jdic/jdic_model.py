@@ -26,6 +26,10 @@ MORAE1 = set(MORAE) | set("ァィゥェォャュョヴ")
 DEVOICE = "’"
 
 SHORT_KANA_NAME = 3  # proper nouns of at most this many hiragana are left out
+KANJI_NUMERALS = set("〇一二三四五六七八九十百千万億兆")
+# Counters that follow numbers in everyday text (a name spelled as a number and one of these
+# is left out).
+NUMBER_COUNTERS = set("歳才人日月年時分秒本回個枚円階台冊匹杯度番号")
 COST_CEILING = 26500  # F = ceiling - word cost keeps F positive for every NAIST-JDIC cost
 
 
@@ -282,6 +286,14 @@ def split_entry(rules, e, problems):
         # Without word costs a short name in hiragana (ことは, あいだ, あきた) would swallow the
         # particles and endings it is spelled like; running text spells such names in kanji.
         problems.append((e.line, e.surface, "short hiragana proper noun left out"))
+        return []
+    if (feats[0] == "名詞" and feats[1] == "固有名詞" and len(e.surface) >= 2 and
+            all(c in KANJI_NUMERALS for c in e.surface[:-1]) and
+            (e.surface[-1] in KANJI_NUMERALS or e.surface[-1] in NUMBER_COUNTERS)):
+        # A name spelled as a number (十三 ジューザ, 九十九) or a number and a counter (三歳
+        # ミトセ, 五月 サツキ) would take the place of the number in running text, where the
+        # number rules read it.
+        problems.append((e.line, e.surface, "proper noun spelled as a number left out"))
         return []
     base = dict(accent=acc, nibbles=nib, cost=e.cost, fallback=False, line=e.line)
     if feats[0] in ("動詞", "形容詞") and feats[4] != "不変化型":

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Scores the reading of everyday numbers, counters and symbols (tests/fixtures/number-readings.tsv)
+# against kvxread's reading column (a line may list more than one right reading, separated by
+# "|"): prints the share of lines read exactly right and, with -v,
+# every line that is not, with both readings. Long vowels are spelled out on both sides before
+# comparing (ジュー = ジュウ), as the reading evaluation does.
+#
+# usage: scripts/eval-numbers.sh [-v] [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+verbose=0
+if [ "${1:-}" = "-v" ]; then verbose=1; shift; fi
+build=${1:-build}
+kvxread=$build/tools/kvxread
+set_file=tests/fixtures/number-readings.tsv
+[ -x "$kvxread" ] || { echo "eval-numbers: $kvxread is not built (ninja -C $build kvxread)" >&2; exit 1; }
+[ -f "$build/data/system.dic" ] || { echo "eval-numbers: $build/data/system.dic is missing (data/build-system-dic.sh $build)" >&2; exit 1; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+grep -v '^#' "$set_file" | grep -v '^$' > "$tmp/set.tsv"
+cut -f1 "$tmp/set.tsv" > "$tmp/in.txt"
+"$kvxread" --dict "$build/data/system.dic" --file "$tmp/in.txt" | cut -f1 > "$tmp/hyp.txt"
+python3 - "$tmp/set.tsv" "$tmp/hyp.txt" "$verbose" <<'PY'
+import sys
+
+VOWEL = {}
+for row, v in (('アカサタナハマヤラワガザダバパァャヮ', 'ア'), ('イキシチニヒミリギジヂビピィ', 'イ'),
+               ('ウクスツヌフムユルグズヅブプゥュヴ', 'ウ'), ('エケセテネヘメレゲゼデベペェ', 'エ'),
+               ('オコソトノホモヨロゴゾドボポォョヲ', 'オ')):
+    for ch in row:
+        VOWEL[ch] = v
+
+
+def normalise(s):
+    s = ''.join(ch for ch in s if '\u30a1' <= ch <= '\u30fc')
+    s = s.translate(str.maketrans({'ヲ': 'オ', 'ヅ': 'ズ', 'ヂ': 'ジ'}))
+    out = []
+    for ch in s:
+        prev = out[-1] if out else ''
+        if ch == 'ー':
+            ch = VOWEL.get(prev, '')
+        elif ch == 'ウ' and VOWEL.get(prev) == 'オ':
+            ch = 'オ'
+        elif ch == 'イ' and VOWEL.get(prev) == 'エ':
+            ch = 'エ'
+        if ch:
+            out.append(ch)
+    return ''.join(out)
+
+
+rows = [l.rstrip('\n').split('\t') for l in open(sys.argv[1], encoding='utf-8')]
+hyps = [l.rstrip('\n') for l in open(sys.argv[2], encoding='utf-8')]
+if len(rows) != len(hyps):
+    sys.exit('eval-numbers: %d lines in, %d readings out' % (len(rows), len(hyps)))
+right = 0
+for (text, ref), hyp in zip(rows, hyps):
+    if normalise(hyp) in {normalise(r) for r in ref.split('|')}:
+        right += 1
+    elif sys.argv[3] == '1':
+        print('%s\twant %s\tgot %s' % (text, ref, hyp))
+print('numbers: %d of %d lines read right = %.1f %%' % (right, len(rows), 100.0 * right / len(rows)))
+PY
