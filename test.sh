@@ -55,4 +55,6 @@ stage "readings (the ROHAN4600 regression guard)"
 scripts/eval-readings.sh --guard build
 stage "accents (the JSUT development set and its regression guard)"
 scripts/eval-accent.sh --guard build
+stage "numbers (the everyday number set and its regression guard)"
+scripts/eval-numbers.sh --guard build
 stage "all done"

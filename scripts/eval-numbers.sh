@@ -5,11 +5,20 @@
 # every line that is not, with both readings. Long vowels are spelled out on both sides before
 # comparing (ジュー = ジュウ), as the reading evaluation does.
 #
-# usage: scripts/eval-numbers.sh [-v] [BUILD_DIR]
+# With --guard it fails when fewer lines are read right than data/number-figures.txt records.
+#
+# usage: scripts/eval-numbers.sh [-v] [--guard] [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 verbose=0
-if [ "${1:-}" = "-v" ]; then verbose=1; shift; fi
+guard=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -v) verbose=1; shift ;;
+    --guard) guard=1; shift ;;
+    *) break ;;
+  esac
+done
 build=${1:-build}
 kvxread=$build/tools/kvxread
 set_file=tests/fixtures/number-readings.tsv
@@ -20,7 +29,11 @@ trap 'rm -rf "$tmp"' EXIT
 grep -v '^#' "$set_file" | grep -v '^$' > "$tmp/set.tsv"
 cut -f1 "$tmp/set.tsv" > "$tmp/in.txt"
 "$kvxread" --dict "$build/data/system.dic" --file "$tmp/in.txt" | cut -f1 > "$tmp/hyp.txt"
-python3 - "$tmp/set.tsv" "$tmp/hyp.txt" "$verbose" <<'PY'
+recorded=0
+if [ $guard = 1 ]; then
+  recorded=$(sed -n 's/^right = //p' data/number-figures.txt)
+fi
+python3 - "$tmp/set.tsv" "$tmp/hyp.txt" "$verbose" "$recorded" <<'PY'
 import sys
 
 VOWEL = {}
@@ -59,4 +72,6 @@ for (text, ref), hyp in zip(rows, hyps):
     elif sys.argv[3] == '1':
         print('%s\twant %s\tgot %s' % (text, ref, hyp))
 print('numbers: %d of %d lines read right = %.1f %%' % (right, len(rows), 100.0 * right / len(rows)))
+if right < int(sys.argv[4]):
+    sys.exit('eval-numbers: %d lines read right, fewer than the %s recorded' % (right, sys.argv[4]))
 PY
