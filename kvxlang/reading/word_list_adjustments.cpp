@@ -249,6 +249,18 @@ int32_t joinHonorificPrefixes(UnitContext& unit, NodePool& pool) {
         WordNode* r = nullptr;
         WordNode* resume = nullptr;
         PrefixStep step = PrefixStep::kAfterPrefix;
+        // Joins q up to r, then goes on at r when it is another prefix, else after it.
+        auto joinAndGoOn = [&]() -> int32_t {
+            const int32_t code = joinPrefix(unit, q, r, pool);
+            if (isPrefixWord(r)) {
+                q = r;
+                step = PrefixStep::kAfterPrefix;
+            } else {
+                resume = after(r);
+                step = PrefixStep::kDone;
+            }
+            return code;
+        };
         // Each step moves r forward, so the walk ends.
         while (step != PrefixStep::kDone) {
             int32_t code = 0;
@@ -267,14 +279,7 @@ int32_t joinHonorificPrefixes(UnitContext& unit, NodePool& pool) {
                 case PrefixStep::kLightWords:
                     while (isLight(r)) r = r->next;
                     if (!hasStemCode(r)) {
-                        code = joinPrefix(unit, q, r, pool);
-                        if (isPrefixWord(r)) {
-                            q = r;
-                            step = PrefixStep::kAfterPrefix;
-                        } else {
-                            resume = after(r);
-                            step = PrefixStep::kDone;
-                        }
+                        code = joinAndGoOn();
                     } else {
                         if (!hasStemCode(r->next)) code = joinPrefix(unit, q, r, pool);
                         step = PrefixStep::kAfterStem;
@@ -291,14 +296,7 @@ int32_t joinHonorificPrefixes(UnitContext& unit, NodePool& pool) {
                     if (isLight(r)) {
                         step = PrefixStep::kLightWords;
                     } else if (!hasStemCode(r)) {
-                        code = joinPrefix(unit, q, r, pool);
-                        if (isPrefixWord(r)) {
-                            q = r;
-                            step = PrefixStep::kAfterPrefix;
-                        } else {
-                            resume = after(r);
-                            step = PrefixStep::kDone;
-                        }
+                        code = joinAndGoOn();
                     } else if (!hasStemCode(r->next)) {
                         code = joinPrefix(unit, q, r, pool);
                     }
