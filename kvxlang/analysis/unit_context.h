@@ -25,6 +25,9 @@ struct UnitContext {
     // Set while preparing the nodes.
     bool noPause = false;              // the unit's final boundary takes no pause
     uint8_t lonePunctuationState = 0;  // state of a lone unread punctuation mark, 0 none
+    // Divided-text ends of the unit's last word, once removed (kept for the writer).
+    uint8_t loneWordEnds = 0;
+    uint8_t loneSentenceEnd = 0;
     std::vector<uint16_t> moraCodes;   // mora codes of all nodes; nodes point into it
     size_t moraCodesUsed = 0;
     std::deque<WordNode> addedNodes;  // nodes made while preparing (parts of split words)

@@ -263,6 +263,12 @@ void removeNode(UnitContext& unit, WordNode& n) {
     if (next && next->continuesWord && !n.continuesWord) next->continuesWord = false;
     if (!prev && !next && isPause(n.boundaryState))
         unit.lonePunctuationState = static_cast<uint8_t>(n.boundaryState);
+    // The unit's last word takes its pieces' word ends with it: the writer still owes
+    // each of them a marker.
+    if (!prev && !next) {
+        unit.loneWordEnds = WordNode::addWordEnds(unit.loneWordEnds, n.wordEnd);
+        unit.loneSentenceEnd |= n.sentenceEnd;
+    }
 
     leaveChunk(unit, n);
     if (prev) prev->next = next;
@@ -276,6 +282,8 @@ int prepareUnitNodes(UnitContext& unit) {
     try {
         unit.noPause = false;
         unit.lonePunctuationState = 0;
+        unit.loneWordEnds = 0;
+        unit.loneSentenceEnd = 0;
         unit.moraCodes.assign(kMoraBufferCodes, 0);
         unit.moraCodesUsed = 0;
         MoraCodeCursor cursor;

@@ -95,8 +95,15 @@ class UnitWriter {
         n = writeCommandRun(n);
         writeLonePunctuation();
         if (unit_.firstNode == nullptr) {
-            if (wordMarks_) out_ += kMarkWordEnd;
-            if (sentenceMarks_) out_ += kMarkSentenceEnd;
+            // A unit whose words all went away still ends each of their pieces. Without
+            // ends of theirs to go by, it ends one word and a sentence.
+            const bool known = unit_.loneWordEnds > 0;
+            if (wordMarks_) {
+                const unsigned ends = known ? unit_.loneWordEnds : 1;
+                for (unsigned k = 0; k < ends; ++k) out_ += kMarkWordEnd;
+            }
+            if (sentenceMarks_ && (!known || unit_.loneSentenceEnd != 0))
+                out_ += kMarkSentenceEnd;
         }
         for (; n != nullptr; n = n->next) writeNode(*n);
         if (!phrase_.empty()) {

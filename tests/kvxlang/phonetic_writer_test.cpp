@@ -274,7 +274,8 @@ class GrammarChecker {
         } else {
             pos_ = save;
         }
-        take2(0x8190, 0x8276);
+        while (take2(0x8190, 0x8276)) {
+        }
         take2(0x8190, 0x8272);
         // A lone mark or markers that do not end the string are a phrase without morae.
         if (pos_ != codes_.size()) pos_ = save;

@@ -108,6 +108,9 @@ TEST_F(TextDivision, PiecesEndAtWordsAndSentencesAndHoldTheTextAsGiven) {
          "ホ’ン＄Ｗ，イチニ’ー＄Ｗ，ホ’ン＄Ｗ＄Ｓ，"},
         // Only commands: no word, so no marker, and the text as one piece of kind 0.
         {"<速さ5>", "<速さ5>", "Ｓ５，"},
+        // Punctuation alone: every word piece keeps its marker though no word is spoken.
+        {"、。", "、/W|。/WS", "，＄Ｗ．＄Ｗ＄Ｓ"},
+        {"」■。", "」/W|■/W|。/WS", "．＄Ｗ＄Ｗ＄Ｗ＄Ｓ"},
     };
     for (const Case& c : kCases) {
         const Divided d = divide(sjis(c.text));
