@@ -19,7 +19,7 @@ struct UnitContext {
     PhraseChunk* firstChunk = nullptr;
     PhraseChunk* lastChunk = nullptr;
 
-    bool readSymbols = false;  // the sign mode asks for symbols to be read aloud
+    bool readSymbols = false;          // the sign mode asks for symbols to be read aloud
     bool keepReadingSpelling = false;  // morae keep their reading's spelling (reading command)
 
     // Set while preparing the nodes.
@@ -28,7 +28,7 @@ struct UnitContext {
     // Divided-text ends of the unit's last word, once removed (kept for the writer).
     uint8_t loneWordEnds = 0;
     uint8_t loneSentenceEnd = 0;
-    std::vector<uint16_t> moraCodes;   // mora codes of all nodes; nodes point into it
+    std::vector<uint16_t> moraCodes;  // mora codes of all nodes; nodes point into it
     size_t moraCodesUsed = 0;
     std::deque<WordNode> addedNodes;  // nodes made while preparing (parts of split words)
 

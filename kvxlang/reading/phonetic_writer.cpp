@@ -102,8 +102,7 @@ class UnitWriter {
                 const unsigned ends = known ? unit_.loneWordEnds : 1;
                 for (unsigned k = 0; k < ends; ++k) out_ += kMarkWordEnd;
             }
-            if (sentenceMarks_ && (!known || unit_.loneSentenceEnd != 0))
-                out_ += kMarkSentenceEnd;
+            if (sentenceMarks_ && (!known || unit_.loneSentenceEnd != 0)) out_ += kMarkSentenceEnd;
         }
         for (; n != nullptr; n = n->next) writeNode(*n);
         if (!phrase_.empty()) {
