@@ -24,6 +24,11 @@ struct PhraseShape {
 };
 extern const PhraseShape kPhraseShapes[5];
 
+// How much later (ms at the reference speed) than its anchor an accent's fall is placed: the
+// default voice holds the accented mora high and falls into the next mora, about 120 ms later
+// than the fall offsets alone would have it (measured against the voice's source).
+constexpr double kFallDelayMs = 120;
+
 constexpr int kPitchIndexLimit = 167;
 
 // Frequency in Hz of pitch index k (0..167): 8000 / P8[k] for voices of 8000 or 16000 Hz,
