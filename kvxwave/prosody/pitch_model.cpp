@@ -279,15 +279,18 @@ class ContourBuilder {
             }
         }
 
-        // After a pause the rise starts at the group start itself, from the base level: a
-        // breath group starts low and reaches the phrase's height on the rise that is left.
-        // (Starting it part-way up made every group begin near its peak, which the voice's
-        // own speech never does.)
+        // After a pause the rise starts near the group start, from the base level: a breath
+        // group starts low and rises to the phrase's height. (Starting it part-way up made
+        // every group begin near its peak, which the voice's own speech never does.)
         const double startLevel = 0;
         if (open >= 2 && t < groupStart && rise > 0) {
             rise -= groupStart - t;
             t = groupStart;
             H = t + rise;
+            // The voice holds its first mora low and reaches the phrase's height on the
+            // second: the rise starts a little after the group start and peaks later.
+            t += pitch::kPhraseRiseDelayMs * scale;
+            H += pitch::kPhrasePeakDelayMs * scale;
         }
         const double limit = h * (closing == rec::kPh0 ? 0.0006 : 0.0008);
         if (decayEnd > w && (A - z) / (decayEnd - w) > limit) {

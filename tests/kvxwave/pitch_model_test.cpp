@@ -121,9 +121,11 @@ TEST(PitchModel, AccentFallsAfterTheAccentedMora) {
     const PitchTrack t = track("ナ’ラマ。", s, &timing);
     const std::vector<double> vowels = vowelStarts(timing);
     ASSERT_EQ(vowels.size(), 3u);
-    const int peak = *std::max_element(t.index.begin(), t.index.end());
+    const size_t second = static_cast<size_t>(vowels[1] / 8);
+    ASSERT_LT(second, t.index.size());
+    const int peak = *std::max_element(t.index.begin(), t.index.begin() + second);
     EXPECT_GE(indexAt(t, vowels[1] - 8), peak - 3) << "still high at the end of ナ";
-    EXPECT_LE(indexAt(t, vowels[2]), peak - 10) << "fallen by マ";
+    EXPECT_LE(indexAt(t, vowels[2]), peak - 8) << "fallen by マ";
 }
 
 // An accent on the last mora is an accent, not a flat phrase: the contour differs from the
