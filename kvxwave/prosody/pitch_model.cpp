@@ -163,7 +163,10 @@ class ContourBuilder {
         if (k <= 0) return;
         int a = record.value >> 8;
         if (a > k) a = 0;
-        if (a > 1 && a == k) a = 0;
+        // An accent on the last mora of a phrase of two or more morae is kept: its fall comes
+        // at the phrase end, on what follows. Treating it as flat ran its high on into the
+        // next phrase, which the voice's speech (and the language) drops.
+        const bool lastMora = a > 1 && a == k;
         const Mora* m = &morae_[firstMora];
         const double e = 7.0 / s_.speed;
         const bool first = accents_.empty();
@@ -186,9 +189,12 @@ class ContourBuilder {
         } else {
             riseAnchor = second.vowelStart;
             riseKind = kindOf(second.consonant);
-            fallAnchor = m[a].vowelStart;
-            fallKind = kindOf(m[a].consonant);
+            fallAnchor = lastMora ? m[k - 1].end : m[a].vowelStart;
+            fallKind = lastMora ? 0 : kindOf(m[a].consonant);
         }
+        // The voice falls later than the shape offsets alone place the fall: the high holds
+        // through the accented mora (or the phrase's last) and drops into the next one.
+        fallAnchor += e * pitch::kFallDelayMs;
 
         const int t = first ? 0 : beforeUnitEnd ? 2 : 1;
         const bool penultimate = a == k - 1;
@@ -273,12 +279,18 @@ class ContourBuilder {
             }
         }
 
-        double startLevel = 0;
+        // After a pause the rise starts near the group start, from the base level: a breath
+        // group starts low and rises to the phrase's height. (Starting it part-way up made
+        // every group begin near its peak, which the voice's own speech never does.)
+        const double startLevel = 0;
         if (open >= 2 && t < groupStart && rise > 0) {
-            startLevel = A * (groupStart - t) / rise;
             rise -= groupStart - t;
             t = groupStart;
             H = t + rise;
+            // The voice holds its first mora low and reaches the phrase's height on the
+            // second: the rise starts a little after the group start and peaks later.
+            t += pitch::kPhraseRiseDelayMs * scale;
+            H += pitch::kPhrasePeakDelayMs * scale;
         }
         const double limit = h * (closing == rec::kPh0 ? 0.0006 : 0.0008);
         if (decayEnd > w && (A - z) / (decayEnd - w) > limit) {

@@ -24,6 +24,17 @@ struct PhraseShape {
 };
 extern const PhraseShape kPhraseShapes[5];
 
+// How much later (ms at the reference speed) than its anchor an accent's fall is placed: the
+// default voice holds the accented mora high and falls into the next mora, about 120 ms later
+// than the fall offsets alone would have it (measured against the voice's source).
+constexpr double kFallDelayMs = 120;
+
+// Where the phrase rise of a breath group opened after a pause starts and peaks, in ms at the
+// reference speed after the group start and after the table's own peak: the default voice
+// speaks a group's first mora low and is up by its second (measured against its source).
+constexpr double kPhraseRiseDelayMs = 60;
+constexpr double kPhrasePeakDelayMs = 180;
+
 constexpr int kPitchIndexLimit = 167;
 
 // Frequency in Hz of pitch index k (0..167): 8000 / P8[k] for voices of 8000 or 16000 Hz,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "kvxwave/prosody/element_parser.h"
 #include "kvxwave/prosody/pitch_tables.h"
@@ -15,7 +16,7 @@
 namespace kvx::wave::prosody {
 namespace {
 
-PitchTrack track(const char* utf8, PitchSettings settings) {
+PitchTrack track(const char* utf8, PitchSettings settings, TimingList* timingOut = nullptr) {
     const std::string text = testing::sjis(utf8);
     ReadingUnit unit;
     readUnit(reinterpret_cast<const uint8_t*>(text.data()), text.size(), CutMode::kSynthesis,
@@ -26,7 +27,26 @@ PitchTrack track(const char* utf8, PitchSettings settings) {
     buildTimingList(elements.elements, settings.speed, &timing);
     PitchTrack out;
     buildPitchTrack(timing, settings, &out);
+    if (timingOut) *timingOut = timing;
     return out;
+}
+
+// Start times in ms of the vowel parts of a timing list, in order (each mora is a consonant
+// part, possibly empty, and a vowel part).
+std::vector<double> vowelStarts(const TimingList& timing) {
+    std::vector<double> starts;
+    double t = 0;
+    for (const TimingEntry& e : timing.entries) {
+        if (isPhraseRecord(e.code)) continue;
+        t += e.value;
+        if (isMoraCode(e.code)) starts.push_back(t);
+    }
+    return starts;
+}
+
+int indexAt(const PitchTrack& t, double ms) {
+    const size_t f = std::min(static_cast<size_t>(ms / 8), t.index.size() - 1);
+    return t.index[f];
 }
 
 TEST(PitchModel, IndexesOfTheBaseLevelAndItsLimits) {
@@ -71,6 +91,57 @@ TEST(PitchModel, FrameCountFollowsTheDuration) {
     }());
     const PitchTrack fast = track("ナラマ、", s);
     EXPECT_GT(slow.index.size(), fast.index.size());
+}
+
+// A breath group begins at the base level and rises; it does not start part-way up.
+TEST(PitchModel, BreathGroupsStartAtTheBaseLevel) {
+    struct Case {
+        const char* text;
+        bool previousEndedSentence;
+    };
+    const Case kCases[] = {{"ナラマ。", true}, {"ナラマ。", false}, {"ナ’ラマ、", true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        PitchSettings s;
+        s.baseFrequency = 121.5;  // index 64
+        s.previousEndedSentence = c.previousEndedSentence;
+        const PitchTrack t = track(c.text, s);
+        ASSERT_GT(t.index.size(), 20u);
+        // 16 ms in: an accent on the first mora may have begun its rise, the phrase not much.
+        EXPECT_LE(t.index[2], 74);
+        EXPECT_GT(*std::max_element(t.index.begin(), t.index.end()), 64 + 20);
+    }
+}
+
+// The accented mora holds its high to its end; the fall comes in the next mora.
+TEST(PitchModel, AccentFallsAfterTheAccentedMora) {
+    PitchSettings s;
+    s.baseFrequency = 121.5;
+    TimingList timing;
+    const PitchTrack t = track("ナ’ラマ。", s, &timing);
+    const std::vector<double> vowels = vowelStarts(timing);
+    ASSERT_EQ(vowels.size(), 3u);
+    const size_t second = static_cast<size_t>(vowels[1] / 8);
+    ASSERT_LT(second, t.index.size());
+    const int peak = *std::max_element(t.index.begin(), t.index.begin() + second);
+    EXPECT_GE(indexAt(t, vowels[1] - 8), peak - 3) << "still high at the end of ナ";
+    EXPECT_LE(indexAt(t, vowels[2]), peak - 8) << "fallen by マ";
+}
+
+// An accent on the last mora is an accent, not a flat phrase: the contour differs from the
+// flat phrase's and falls within the phrase after it.
+TEST(PitchModel, AccentOnTheLastMoraFallsAfterThePhrase) {
+    PitchSettings s;
+    s.baseFrequency = 121.5;
+    TimingList timing;
+    const PitchTrack accented = track("ナラマ’　ナラマ。", s, &timing);
+    const PitchTrack flat = track("ナラマ　ナラマ。", s);
+    EXPECT_NE(accented.index, flat.index);
+    const std::vector<double> vowels = vowelStarts(timing);
+    ASSERT_EQ(vowels.size(), 6u);
+    const int peak = *std::max_element(accented.index.begin(), accented.index.end());
+    EXPECT_GE(indexAt(accented, vowels[2]), peak - 4) << "high on the accented last mora";
+    EXPECT_LE(indexAt(accented, vowels[4]), peak - 10) << "fallen in the next phrase";
 }
 
 }  // namespace

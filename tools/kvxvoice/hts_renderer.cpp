@@ -21,15 +21,14 @@ bool fail(std::string* error, const std::string& message) {
     return false;
 }
 
-// The phoneme of a full-context label "p1^p2-p3+p4=p5/A:...": p3.
+}  // namespace
+
 std::string centralPhoneme(const std::string& label) {
     const size_t minus = label.find('-');
     const size_t plus = label.find('+', minus == std::string::npos ? 0 : minus);
     if (minus == std::string::npos || plus == std::string::npos) return {};
     return label.substr(minus + 1, plus - minus - 1);
 }
-
-}  // namespace
 
 struct HtsRenderer::Engine {
     HTS_Engine hts;

@@ -46,6 +46,9 @@ class HtsRenderer {
 // The mean F0 of the voice's own intonation over some sentences, in Hz.
 bool naturalMeanF0(HtsRenderer* renderer, double* hz, std::string* error);
 
+// The phoneme of a full-context label "p1^p2-p3+p4=p5/A:...": p3.
+std::string centralPhoneme(const std::string& label);
+
 // Whether a program can be found on the PATH (or at the path given).
 bool findProgram(const std::string& name);
 

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #if KVX_HAVE_HTS
 #include "tools/kvxvoice/hts_renderer.h"
 #endif
+#include "tools/kvxvoice/phoneme_classes.h"
 #include "tools/kvxvoice/recording.h"
 #include "tools/kvxvoice/recording_script.h"
 #include "tools/kvxvoice/resampler.h"
@@ -39,6 +42,8 @@ using namespace kvx::tools::voice;
 
 constexpr size_t kDefaultLines = 400;
 constexpr size_t kDefaultPasses = 2;
+// Phrases tried for pairs the renderer did not speak (each costs one text analysis).
+constexpr size_t kSupplementAttempts = 90;
 
 int usage() {
     std::fputs(
@@ -127,6 +132,21 @@ int script(const Args& args) {
     return 0;
 }
 
+// The classes a recording's phonemes stand for; the last silence after 。 is the sentence end.
+std::vector<int> spokenClasses(const std::vector<Phone>& phones, const std::string& text) {
+    std::vector<int> classes;
+    for (const Phone& phone : phones) classes.push_back(phone.cls);
+    const std::string end = "。";
+    std::string trimmed = text;
+    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r'))
+        trimmed.pop_back();
+    if (!classes.empty() && classes.back() == kSilence && trimmed.size() >= end.size() &&
+        trimmed.compare(trimmed.size() - end.size(), end.size(), end) == 0) {
+        classes.back() = kSentenceEnd;
+    }
+    return classes;
+}
+
 using RenderLine = std::function<bool(const ScriptLine&, Recording*, std::string*)>;
 
 int renderScript(const std::vector<ScriptLine>& lines, const RenderLine& renderLine,
@@ -155,8 +175,10 @@ int renderScript(const std::vector<ScriptLine>& lines, const RenderLine& renderL
 
 // Renders the script with the source the arguments name ("hts", the default, or "espeak")
 // into DIR/recordings-like directory `out`; the HTS source records at the voice's own mean F0.
+// With `supplement`, lines for pairs the renderer did not speak as the script meant are added,
+// rendered, and returned there.
 int renderWith(const Args& args, const std::vector<ScriptLine>& lines, const std::string& work,
-               const std::string& out) {
+               const std::string& out, std::vector<ScriptLine>* supplement = nullptr) {
     const std::string source = args.get("source", "hts");
     std::string why;
     double steady = 0;
@@ -176,12 +198,50 @@ int renderWith(const Args& args, const std::vector<ScriptLine>& lines, const std
                          steady);
         }
         renderer.setSteadyHz(steady);
-        return renderScript(
-            lines,
-            [&](const ScriptLine& line, Recording* r, std::string* e) {
-                return renderer.render(line.id, line.text, r, e);
-            },
-            out);
+        const RenderLine renderLine = [&](const ScriptLine& line, Recording* r, std::string* e) {
+            return renderer.render(line.id, line.text, r, e);
+        };
+        if (int rc = renderScript(lines, renderLine, out)) return rc;
+        if (!supplement) return 0;
+        // Open JTalk reads some of the script otherwise than it is written; pairs it did not
+        // speak get lines of their own, checked against its reading before they are rendered.
+        std::set<ClassPair> missing = targetPairs();
+        for (const std::string& id : listRecordings(out)) {
+            std::string text, labelText;
+            std::vector<Phone> phones;
+            if (!readFile(out + "/" + id + ".lab", &labelText) ||
+                !parseLabels(labelText, &phones, &why)) {
+                return error("reading the labels of " + id + ": " + why);
+            }
+            readFile(out + "/" + id + ".txt", &text);
+            for (const ClassPair& p : pairsOf(spokenClasses(phones, text))) missing.erase(p);
+        }
+        if (missing.empty()) return 0;
+        const LineReader read = [&](const std::string& text, std::vector<int>* classes,
+                                    std::string* e) {
+            std::string labelText;
+            if (!renderer.labels(text, &labelText, e)) return false;
+            std::vector<Phone> phones;
+            std::istringstream labelLines(labelText);
+            for (std::string label; std::getline(labelLines, label);) {
+                Phone phone;
+                phone.name = centralPhoneme(label);
+                phone.cls = classOfPhoneme(phone.name);
+                if (phone.cls < 0) {
+                    if (e) *e = "unknown phoneme '" + phone.name + "' in the labels";
+                    return false;
+                }
+                phones.push_back(phone);
+            }
+            *classes = spokenClasses(phones, text);
+            return true;
+        };
+        if (!makeSupplementaryLines(missing, read, kSupplementAttempts, supplement, &why)) {
+            return error("the supplementary script: " + why);
+        }
+        std::fprintf(stderr, "supplementary script: %zu lines for %zu pairs not spoken\n",
+                     supplement->size(), missing.size());
+        return renderScript(*supplement, renderLine, out);
 #else
         return error(
             "this kvxvoice was built without the HTS engine (libhtsengine-dev); "
@@ -291,7 +351,12 @@ int all(const Args& args) {
 
     const std::string recordings = work + "/recordings";
     std::filesystem::remove_all(recordings);
-    if (int rc = renderWith(args, script, work + "/.render", recordings)) return rc;
+    std::vector<ScriptLine> supplement;
+    if (int rc = renderWith(args, script, work + "/.render", recordings, &supplement)) return rc;
+    if (!supplement.empty() &&
+        !writeText(work + "/script.txt", formatScript(script) + formatScript(supplement), &why)) {
+        return error(why);
+    }
 
     VoiceOptions voice;
     voice.voiceFlag = args.get("source", "hts") == "espeak" ? 2 : 1;  // espeak-ng's is male

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 
 #include "tools/kvxvoice/phoneme_classes.h"
@@ -192,6 +193,60 @@ std::vector<ScriptLine> makeRecordingScript(size_t passes, size_t maxLines) {
 
 namespace {
 
+// One phrase of kPhraseMorae morae chosen greedily for the open pairs. `rotation` sets the
+// order in which candidates are tried, and so which of equally good morae wins.
+std::vector<size_t> greedyPhrase(const OpenPairs& open, size_t rotation, bool sentenceEnd) {
+    std::vector<size_t> morae;
+    for (size_t step = 0; step < kPhraseMorae; ++step) {
+        // Each mora is chosen with one mora of look-ahead, so that pairs reached only
+        // through a mora that covers nothing new itself (ン, ッ) are found too. Only the
+        // pairs from the previous mora on can change, so only they are counted.
+        const size_t spokenSoFar = speak(morae, false).size();
+        const size_t from = spokenSoFar > 4 ? spokenSoFar - 4 : 0;
+        size_t best = kMoraCount;
+        size_t bestGain = 0;
+        size_t bestNow = 0;
+        for (size_t k = 0; k < kMoraCount; ++k) {
+            const size_t candidate = (k + rotation + step * 11) % kMoraCount;
+            const Mora* before = morae.empty() ? nullptr : &kMorae[morae.back()];
+            if (!mayFollow(before, kMorae[candidate])) continue;
+            // A phrase may not end in ッ.
+            if (step + 1 == kPhraseMorae && kMorae[candidate].vowel == Q) continue;
+            morae.push_back(candidate);
+            const bool last = step + 1 == kPhraseMorae;
+            std::vector<int> spoken = speak(morae, sentenceEnd);
+            if (!last) spoken.pop_back();  // the phrase goes on: no silence yet
+            const size_t now = countNew(spoken, open, from);
+            size_t gain = now;
+            if (!last) {
+                for (size_t next = 0; next < kMoraCount; ++next) {
+                    if (!mayFollow(&kMorae[candidate], kMorae[next])) continue;
+                    morae.push_back(next);
+                    std::vector<int> ahead = speak(morae, sentenceEnd);
+                    if (step + 2 < kPhraseMorae) ahead.pop_back();
+                    gain = std::max(gain, countNew(ahead, open, from));
+                    morae.pop_back();
+                }
+            }
+            morae.pop_back();
+            if (best == kMoraCount || gain > bestGain || (gain == bestGain && now > bestNow)) {
+                best = candidate;
+                bestGain = gain;
+                bestNow = now;
+            }
+        }
+        morae.push_back(best);
+    }
+    while (kMorae[morae.back()].vowel == Q) morae.pop_back();
+    return morae;
+}
+
+std::string spell(const std::vector<size_t>& morae, bool sentenceEnd) {
+    std::string text;
+    for (size_t m : morae) text += kMorae[m].kana;
+    return text + (sentenceEnd ? "。" : "、");
+}
+
 // Adds lines until every coverable target pair is covered once more.
 void addPass(std::vector<ScriptLine>* out, size_t maxLines) {
     std::vector<ScriptLine>& lines = *out;
@@ -203,49 +258,7 @@ void addPass(std::vector<ScriptLine>* out, size_t maxLines) {
     }
     while (remaining > 0 && lines.size() < maxLines) {
         const bool sentenceEnd = lines.size() % 2 == 0;
-        std::vector<size_t> morae;
-        const size_t rotation = lines.size() * 37;
-        for (size_t step = 0; step < kPhraseMorae; ++step) {
-            // Each mora is chosen with one mora of look-ahead, so that pairs reached only
-            // through a mora that covers nothing new itself (ン, ッ) are found too. Only the
-            // pairs from the previous mora on can change, so only they are counted.
-            const size_t spokenSoFar = speak(morae, false).size();
-            const size_t from = spokenSoFar > 4 ? spokenSoFar - 4 : 0;
-            size_t best = kMoraCount;
-            size_t bestGain = 0;
-            size_t bestNow = 0;
-            for (size_t k = 0; k < kMoraCount; ++k) {
-                const size_t candidate = (k + rotation + step * 11) % kMoraCount;
-                const Mora* before = morae.empty() ? nullptr : &kMorae[morae.back()];
-                if (!mayFollow(before, kMorae[candidate])) continue;
-                // A phrase may not end in ッ.
-                if (step + 1 == kPhraseMorae && kMorae[candidate].vowel == Q) continue;
-                morae.push_back(candidate);
-                const bool last = step + 1 == kPhraseMorae;
-                std::vector<int> spoken = speak(morae, sentenceEnd);
-                if (!last) spoken.pop_back();  // the phrase goes on: no silence yet
-                const size_t now = countNew(spoken, open, from);
-                size_t gain = now;
-                if (!last) {
-                    for (size_t next = 0; next < kMoraCount; ++next) {
-                        if (!mayFollow(&kMorae[candidate], kMorae[next])) continue;
-                        morae.push_back(next);
-                        std::vector<int> ahead = speak(morae, sentenceEnd);
-                        if (step + 2 < kPhraseMorae) ahead.pop_back();
-                        gain = std::max(gain, countNew(ahead, open, from));
-                        morae.pop_back();
-                    }
-                }
-                morae.pop_back();
-                if (best == kMoraCount || gain > bestGain || (gain == bestGain && now > bestNow)) {
-                    best = candidate;
-                    bestGain = gain;
-                    bestNow = now;
-                }
-            }
-            morae.push_back(best);
-        }
-        while (kMorae[morae.back()].vowel == Q) morae.pop_back();
+        const std::vector<size_t> morae = greedyPhrase(open, lines.size() * 37, sentenceEnd);
         const std::vector<int> classes = speak(morae, sentenceEnd);
         if (countNew(classes, open) == 0) break;  // nothing coverable is left
         for (size_t i = 0; i + 1 < classes.size(); ++i) {
@@ -259,14 +272,58 @@ void addPass(std::vector<ScriptLine>* out, size_t maxLines) {
         char id[16];
         std::snprintf(id, sizeof id, "v%04zu", lines.size() + 1);
         line.id = id;
-        for (size_t m : morae) line.text += kMorae[m].kana;
-        line.text += sentenceEnd ? "。" : "、";
+        line.text = spell(morae, sentenceEnd);
         line.expected = classes;
         lines.push_back(line);
     }
 }
 
 }  // namespace
+
+std::set<ClassPair> pairsOf(const std::vector<int>& classes) {
+    std::set<ClassPair> pairs;
+    for (size_t i = 0; i + 1 < classes.size(); ++i) pairs.insert({classes[i], classes[i + 1]});
+    return pairs;
+}
+
+bool makeSupplementaryLines(std::set<ClassPair> missing, const LineReader& read, size_t attempts,
+                            std::vector<ScriptLine>* lines, std::string* error) {
+    lines->clear();
+    for (size_t attempt = 0; attempt < attempts && !missing.empty(); ++attempt) {
+        // One missing pair at a time, in turn, so that each phrase is built around it.
+        auto target = missing.begin();
+        std::advance(target, static_cast<std::ptrdiff_t>(attempt % missing.size()));
+        OpenPairs open(kClassCount * kClassCount, false);
+        if (target->first < 0 || target->first >= kClassCount || target->second < 0 ||
+            target->second >= kClassCount) {
+            missing.erase(target);
+            continue;
+        }
+        open[static_cast<size_t>(target->first * kClassCount + target->second)] = true;
+        const bool sentenceEnd = attempt % 2 == 0;
+        // Another rotation each time: the morae around the wanted pair change, and with them
+        // how the renderer's text analysis splits and reads the phrase.
+        const std::vector<size_t> morae = greedyPhrase(open, attempt * 53 + 7, sentenceEnd);
+        if (countNew(speak(morae, sentenceEnd), open) == 0) {
+            missing.erase(target);  // no phrase of the script's morae can ask for it
+            continue;
+        }
+        ScriptLine line;
+        line.text = spell(morae, sentenceEnd);
+        if (!read(line.text, &line.expected, error)) {
+            if (error) *error = "reading \"" + line.text + "\": " + *error;
+            return false;
+        }
+        bool covers = false;
+        for (const ClassPair& p : pairsOf(line.expected)) covers = missing.erase(p) > 0 || covers;
+        if (!covers) continue;
+        char id[16];
+        std::snprintf(id, sizeof id, "s%04zu", lines->size() + 1);
+        line.id = id;
+        lines->push_back(line);
+    }
+    return true;
+}
 
 std::string formatScript(const std::vector<ScriptLine>& lines) {
     std::string out;
