@@ -254,7 +254,9 @@ def phonetic_from_labels(trace):
                 out += "ッ"
             else:
                 v = ph.lower()
-                if not consonant and v == last_vowel:
+                # A vowel that repeats the one before is long only within a phrase: at a
+                # phrase start it begins a word of its own (ガ　アラタマッタ).
+                if not consonant and v == last_vowel and mora_no > 1:
                     out += "ー"
                 else:
                     out += mora_kana(consonant, v)
