@@ -380,6 +380,8 @@ def is_ending_family_code(code):
 PARTICLE_KANA = "はへを"  # particles that are read otherwise than spelled (ワ, エ, オ)
 SWALLOWER_POS = ("名詞", "副詞")
 SWALLOWER_BEAM = 6
+SWALLOWER_JOIN_POS = ("名詞", "動詞")
+PARTICLE_START = "がにをとものではへや"
 
 
 def _hiragana(s):
@@ -411,7 +413,8 @@ def _plain_reading(s):
 
 
 def particle_swallowers(entries, matrix):
-    """Lines of hiragana nouns and adverbs that would swallow a particle は, へ or を.
+    """Lines of hiragana nouns and adverbs that would swallow a particle は, へ or を, and of
+    hiragana nouns and verbs that begin with a particle.
 
     The engine's path scoring prefers fewer, longer words and has no word costs, so a rare
     noun spelled in hiragana such as はいい (廃位) wins over the particle and the word it is
@@ -453,12 +456,18 @@ def particle_swallowers(entries, matrix):
     lines = set()
     for e in entries:
         s = e.surface
-        if (e.feats[0] not in SWALLOWER_POS or not 2 <= len(s) <= 8 or not _hiragana(s) or
-                not any(c in PARTICLE_KANA for c in s)):
+        if not 2 <= len(s) <= 8 or not _hiragana(s):
+            continue
+        reads = e.feats[0] in SWALLOWER_POS and any(c in PARTICLE_KANA for c in s)
+        # A hiragana noun or verb spelled from a particle on (にし, してい, になう) reads the
+        # same as the particle and the words after it, but joins the particle to the words
+        # after it and hides the phrase boundary before them.
+        joins = e.feats[0] in SWALLOWER_JOIN_POS and s[0] in PARTICLE_START
+        if not reads and not joins:
             continue
         split = best_split(s)
         own = e.cost + costs[ctx + lsize * e.lid]
-        if (split is not None and split[0] < own and
-                _plain_reading(split[1]) != _plain_reading(e.feats[8])):
+        if split is not None and split[0] < own and (
+                joins or _plain_reading(split[1]) != _plain_reading(e.feats[8])):
             lines.add(e.line)
     return lines
