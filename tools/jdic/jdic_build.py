@@ -330,6 +330,7 @@ def quantise(v, boundary):
 
 # Boundary twins of the within-chunk codes: the code of (nearly) the same cost that ends a chunk.
 BOUNDARY_TWIN = {10: 42, 12: 46, 13: 45, 17: 47, 20: 44, 30: 35, 32: 35, 60: 41, 61: 41, 62: 41}
+ADNOMINAL = 24  # この, その, ある, 大きな ...
 CONJUNCTION = 25  # the source's conjunctions (では, して, すると ...)
 
 
@@ -413,6 +414,11 @@ def build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, m
                 # A conjunction opens a unit or follows punctuation; inside a clause the
                 # particles and endings it is spelled like are the reading (学生|では|ない,
                 # 勉強|して).
+                code = 47
+            if ADNOMINAL in ps and len(ps) == 1 and any(
+                    c >= 529 or 140 <= c <= 313 or 379 <= c <= 399 for c in xs):
+                # An adnominal modifies the noun after it: before a particle, an auxiliary or
+                # the end of the unit the word spelled like it is a verb (本が|ある).
                 code = 47
             matrix[(L, R)] = code
             raw[(L, R)] = (int(v + med), boundary)
