@@ -279,7 +279,10 @@ void mergePass(UnitContext& unit, bool second) {
                         takeAccent();
                 }
             } else {
-                if (e->accentPosition == 0 && leadsIntoF && (l < 4 || n < 4)) {
+                // A flat phrase joins the phrase it leads into only when that one is short:
+                // before a phrase of four morae or more Tokyo speech starts a new phrase even
+                // after a short flat one (ソノ|ニュ’ースワ, キョーソーガ|カ’クホサレル).
+                if (e->accentPosition == 0 && leadsIntoF && n < 4) {
                     keepAccent();
                 } else if ((x->accentPosition == 0 || x->accentPosition == n) && leadsIntoF &&
                            n < 4 && hasClass(f, 1, 3) && isPauseOrPhrase(x->boundaryState)) {

@@ -259,11 +259,36 @@ TEST(Phrasing, LongRunsGetMinorBoundariesAndJoinedMoraeStayAttached) {
 }
 
 TEST(Phrasing, ShortFlatPhraseMergesIntoTheChunkItModifies) {
-    TestUnit u({word("サクラ").accent(0).klass(1), word("ヤマダイ").accent(2).klass(1)});
-    u.chunks[0].target = &u.chunks[1];
-    u.chunks[0].relationType = 1;
-    EXPECT_EQ(u.writeWithRules(0), 0);
-    EXPECT_EQ(u.result(), "サクラヤマ’ダイ，");
+    struct Case {
+        W first, second;
+        bool linked;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        // A flat phrase merges into a short phrase that its chunk modifies; the accent of the
+        // second moves along by the first one's morae.
+        {word("サクラ").accent(0).klass(1), word("ヤマダ").accent(2).klass(1), true,
+         "サクラヤマ’ダ，"},
+        {word("サクラガイ").accent(0).klass(1), word("ヤマダ").accent(2).klass(1), true,
+         "サクラガ＆イヤマ’ダ，"},
+        // A second phrase of four morae or more keeps its own boundary.
+        {word("サクラ").accent(0).klass(1), word("ヤマダイ").accent(2).klass(1), true,
+         "サクラ　ヤマ’ダイ，"},
+        // So does an accented first phrase, and one whose chunk does not lead into the second.
+        {word("サクラ").accent(1).klass(1), word("ヤマダ").accent(2).klass(1), true,
+         "サ’クラ　ヤマ＊ダ，"},
+        {word("サクラ").accent(0).klass(1), word("ヤマダ").accent(2).klass(1), false,
+         "サクラ　ヤマ’ダ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({c.first, c.second});
+        if (c.linked) {
+            u.chunks[0].target = &u.chunks[1];
+            u.chunks[0].relationType = 1;
+        }
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
 }
 
 // Units of any shape: accents stay inside their phrases and nothing crashes.
