@@ -73,8 +73,9 @@ def load(dump, matrix):
     lsize, rsize, costs = jm.read_matrix(matrix)
     problems = []
     pieces = []
+    bases = jm.base_accents(entries)
     for e in entries:
-        pieces.extend(jm.split_entry(rules, e, problems))
+        pieces.extend(jm.split_entry(rules, e, problems, bases))
     return entries, (lsize, rsize, costs), pieces, problems
 
 

@@ -251,7 +251,20 @@ class Piece:
             setattr(self, k, kw.get(k))
 
 
-def split_entry(rules, e, problems):
+def base_accents(entries):
+    """Nucleus of every verb and adjective in its terminal form (基本形), by part of speech,
+    conjugation type, base form and the terminal form's reading."""
+    out = {}
+    for e in entries:
+        f = e.feats
+        if len(f) > 9 and f[0] in ("動詞", "形容詞") and f[5] == "基本形":
+            acc = accent_of(f[9])
+            if acc is not None:
+                out.setdefault((f[0], f[4], f[6], f[8].replace(DEVOICE, "")), acc)
+    return out
+
+
+def split_entry(rules, e, problems, bases=None):
     """Turns one entry into pieces. Unmappable entries are recorded in problems."""
     feats = e.feats
     surface = to_full_width(e.surface)
@@ -319,7 +332,11 @@ def split_entry(rules, e, problems):
         if not stem_read:
             problems.append((e.line, e.surface, "empty stem reading"))
             return []
-        stem_acc = None if acc is None else min(acc, mora_count(stem_read))
+        # Every form's stem carries the terminal form's nucleus: the accent rules shift it
+        # for the form that follows (若’い, 若く -> ワ’カク), where the source writes each
+        # form's own nucleus, which would leave the stems of one word with competing accents.
+        terminal = (bases or {}).get((feats[0], feats[4], lemma, stem_read + kata(base_end)), acc)
+        stem_acc = None if terminal is None else min(terminal, mora_count(stem_read))
         sbase = dict(base, accent=stem_acc)
         pieces = []
         if ec[0] == "stem":
