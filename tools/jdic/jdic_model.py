@@ -251,6 +251,13 @@ class Piece:
             setattr(self, k, kw.get(k))
 
 
+# Verbs spelled in hiragana that lean on the particle before them (と|いう reads as one phrase
+# with what it quotes): their words take accent attribute A1 = 4, which joins them to a
+# preceding と and keeps pauses away from them. Keyed by part of speech and base form.
+LIGHT_A1 = 4
+LIGHT_VERBS = {("動詞", "いう")}
+
+
 def base_accents(entries):
     """Nucleus of every verb and adjective in its terminal form (基本形), by part of speech,
     conjugation type, base form and the terminal form's reading."""
@@ -272,6 +279,8 @@ def split_entry(rules, e, problems, bases=None):
     acc = accent_of(feats[9]) if len(feats) > 9 else None
     chain = feats[10] if len(feats) > 10 else "*"
     nib = accent_nibbles(chain)
+    if len(feats) > 6 and (feats[0], feats[6]) in LIGHT_VERBS and _hiragana(e.surface):
+        nib = (LIGHT_A1,) + nib[1:]
     reading = pron
     if is_katakana(e.surface) and morae(e.surface) is not None:
         # A word spelled in katakana reads as it is spelled; the source's pronunciation
