@@ -285,7 +285,10 @@ void mergePass(UnitContext& unit, bool second) {
                 if (e->accentPosition == 0 && leadsIntoF && n < 4) {
                     keepAccent();
                 } else if ((x->accentPosition == 0 || x->accentPosition == n) && leadsIntoF &&
-                           n < 4 && hasClass(f, 1, 3) && isPauseOrPhrase(x->boundaryState)) {
+                           n < 4 && hasClass(f, 1, 3)) {
+                    // A short phrase of a dependent noun (こと, の, ため) takes the accent of the
+                    // clause before it wherever the phrase ends, not only before a pause
+                    // (ナレ’ルコトワ|ムズカシ’イ).
                     takeAccent();
                 }
             }

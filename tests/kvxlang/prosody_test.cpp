@@ -291,6 +291,33 @@ TEST(Phrasing, ShortFlatPhraseMergesIntoTheChunkItModifies) {
     }
 }
 
+TEST(Phrasing, DependentNounPhraseTakesTheAccentOfTheClauseBeforeIt) {
+    struct Case {
+        W noun;
+        bool pauseAfter;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {word("コト").accent(0).klass(1, 3), false, "ナレ’ルコト　ムズカシ＊イ，"},
+        {word("コト").accent(0).klass(1, 3), true, "ナレ＊ルコト・ムズカシ＊イ，"},
+        // An accented noun keeps its own phrase, and so does a noun of another subclass.
+        {word("コト").accent(1).klass(1, 3), false, "ナレ’ル　コ＊ト　ムズカシ＊イ，"},
+        {word("コト").accent(0).klass(1, 0), false, "ナレ’ル　コト　ムズカシ＊イ，"},
+    };
+    for (const Case& c : kCases) {
+        W noun = c.noun;
+        if (c.pauseAfter) noun.state(4);
+        TestUnit u(
+            {word("ナレル").accent(2).klass(6, 2), noun, word("ムズカシイ").accent(4).klass(7)});
+        for (int i = 0; i < 2; ++i) {
+            u.chunks[i].target = &u.chunks[i + 1];
+            u.chunks[i].relationType = 1;
+        }
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
 // Units of any shape: accents stay inside their phrases and nothing crashes.
 TEST(PhraseAccent, RandomUnitsKeepAccentsInsidePhrases) {
     std::mt19937 rng(7);
