@@ -431,7 +431,7 @@ def build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, m
 def attribute_vectors(pieces):
     twos, fours = defaultdict(int), defaultdict(int)
     # counter data lives in the four-byte vectors and is never dropped, nor are the vectors
-    # of the light verbs
+    # of the light verbs and of the particles' noun contexts
 
     counters = sorted({p.nibbles[4:] for p in pieces
                        if p.role == "number-word" and p.nibbles[4:] != (0, 0, 0, 0)})
@@ -442,7 +442,8 @@ def attribute_vectors(pieces):
         if n[4:] != (0, 0, 0, 0):
             fours[n[4:]] += 1
     # the most used vectors get numbers; rarer ones beyond the capacity fall back to none
-    light = sorted({p.nibbles[:4] for p in pieces if p.nibbles[0] == jm.LIGHT_A1})
+    light = sorted({p.nibbles[:4] for p in pieces if p.nibbles[0] == jm.LIGHT_A1} |
+                   {(0, 0) + v for v in jm.NOUN_CONTEXT.values()})
     two = light + [v for v in sorted(sorted(twos), key=lambda k: -twos[k]) if v not in light]
     two = two[:28]
     rest = [v for v in sorted(sorted(fours), key=lambda k: -fours[k]) if v not in counters]

@@ -257,6 +257,11 @@ class Piece:
 LIGHT_A1 = 4
 LIGHT_VERBS = {("動詞", "いう")}
 
+# Combination type and value after a noun (F0, V0) for particles whose chain rules name no
+# noun context: の after a noun accented on its last mora makes the phrase flat (橋’ + の ->
+# ハシノ) and keeps any other accent. Keyed by part of speech, its subtype and base form.
+NOUN_CONTEXT = {("助詞", "連体化", "の"): (2, 0), ("助詞", "格助詞", "の"): (2, 0)}
+
 
 def base_accents(entries):
     """Nucleus of every verb and adjective in its terminal form (基本形), by part of speech,
@@ -281,6 +286,9 @@ def split_entry(rules, e, problems, bases=None):
     nib = accent_nibbles(chain)
     if len(feats) > 6 and (feats[0], feats[6]) in LIGHT_VERBS and _hiragana(e.surface):
         nib = (LIGHT_A1,) + nib[1:]
+    noun = NOUN_CONTEXT.get((feats[0], feats[1], feats[6])) if len(feats) > 6 else None
+    if noun is not None and nib[2] == 0:
+        nib = nib[:2] + noun + nib[4:]
     reading = pron
     if is_katakana(e.surface) and morae(e.surface) is not None:
         # A word spelled in katakana reads as it is spelled; the source's pronunciation
