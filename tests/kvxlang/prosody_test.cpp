@@ -279,6 +279,9 @@ TEST(Phrasing, ShortFlatPhraseMergesIntoTheChunkItModifies) {
          "サ’クラ　ヤマ＊ダ，"},
         {word("サクラ").accent(0).klass(1), word("ヤマダ").accent(2).klass(1), false,
          "サクラ　ヤマ’ダ，"},
+        // An object phrase ending in を keeps the verb it leads into apart.
+        {word("サクラヲ").accent(0).klass(1).partOfSpeech(252), word("ヤマダ").accent(2).klass(1),
+         true, "サクラヲ　ヤマ’ダ，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({c.first, c.second});
