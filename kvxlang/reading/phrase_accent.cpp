@@ -258,6 +258,11 @@ int combineWithNext(WordNode& w, WordNode& r) {
         } else if (rc == 6 && ((hasClass(&w, 13) && hasClass(wp, 6) && hasClass(wp->prev, 11)) ||
                                (hasClass(&w, 6) && hasClass(wp, 11)))) {
             result = ownAccent();
+        } else if (p == 0 && hasClass(&r, 12, 4) && w.prosodicClass == 9) {
+            // A dependent verb after the particle of a flat verb (売られて|いる) adds no
+            // nucleus: the whole chain reads flat in Tokyo speech.
+            r.accentPosition = 0;
+            result = kCombineFlat;
         } else if (!hasClass(&w, 11) && ((rc == 6 && r.subclass != 4) || hasClass(&r, 12, 4) ||
                                          hasClass(&r, 12, 2) || rc == 7)) {
             const int rm = moraCountOf(&r);

@@ -246,6 +246,25 @@ TEST(PhraseAccent, NucleusMovesOffSpecialMoraeAndTypesApply) {
     for (const Case& c : kCases) EXPECT_EQ(read(c.words, c.at), c.expected);
 }
 
+TEST(PhraseAccent, DependentVerbAfterAFlatVerbKeepsThePhraseFlat) {
+    struct Case {
+        uint8_t verbAccent;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {0, "ウラレテイル，"},
+        {1, "ウ＊ラレテイル，"},
+    };
+    for (const Case& c : kCases) {
+        const std::vector<W> words = {
+            word("ウラレ").accent(c.verbAccent).klass(6, 2).partOfSpeech(99),
+            word("テ").accent(0).klass(9).partOfSpeech(276),
+            word("イ").accent(0).klass(12, 4).partOfSpeech(67),
+            word("ル").accent(0).klass(13, 2).partOfSpeech(481)};
+        EXPECT_EQ(read(words, {}), c.expected) << int{c.verbAccent};
+    }
+}
+
 TEST(Phrasing, LongRunsGetMinorBoundariesAndJoinedMoraeStayAttached) {
     std::vector<W> words;
     for (int i = 0; i < 9; ++i) words.push_back(word("アイウエ").accent(0).klass(1));
