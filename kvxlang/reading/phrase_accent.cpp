@@ -122,9 +122,12 @@ void adjustWordAccents(UnitContext& unit) {
             continue;
         }
         if (hasClass(w, 6, 2)) {
-            if (w->attributeA == 2 && w->wordAccent > 1)
+            // Only a nucleus on the stem's last mora moves back before the continuative's
+            // ending (タベ’ル -> タ’ベタ); one further in stays (カンガ’エル -> カンガ’エタ).
+            const bool onLast = w->wordAccent == moraCountOf(w);
+            if (w->attributeA == 2 && w->wordAccent > 1 && onLast)
                 lower(*w);
-            else if (hasClass(r, 13, 2) && r->attributeA == 2 && w->wordAccent >= 2)
+            else if (hasClass(r, 13, 2) && r->attributeA == 2 && w->wordAccent >= 2 && onLast)
                 lower(*w);
         } else if ((hasClass(w, 6, 3) || hasClass(w, 6, 4)) && hasClass(r, 6, 5)) {
             r->accentAttributes[kF0] = 1;

@@ -246,6 +246,30 @@ TEST(PhraseAccent, NucleusMovesOffSpecialMoraeAndTypesApply) {
     for (const Case& c : kCases) EXPECT_EQ(read(c.words, c.at), c.expected);
 }
 
+TEST(PhraseAccent, ContinuativeMovesOnlyANucleusOnTheStemsLastMora) {
+    struct Case {
+        const char* stem;
+        uint8_t accent;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"タベ", 2, "タ＊ベタ，"},            // タベ’ル -> タ’ベタ
+        {"カンガエ", 3, "カンガ＆＊エタ，"},  // カンガ’エル -> カンガ’エタ
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word(c.stem).accent(c.accent).klass(6, 2).partOfSpeech(99),
+                    word("タ").accent(0).klass(10).partOfSpeech(197)});
+        PhraseChunk& chunk = u.chunks.front();
+        chunk.lastWord = &u.nodes.back();
+        for (WordNode& n : u.nodes) n.chunk = &chunk;
+        chunk.next = nullptr;
+        u.unit.lastChunk = &chunk;
+        u.nodes[0].attributeA = 2;  // before a continuative ending
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.stem;
+    }
+}
+
 TEST(PhraseAccent, DependentVerbAfterAFlatVerbKeepsThePhraseFlat) {
     struct Case {
         uint8_t verbAccent;
