@@ -354,6 +354,10 @@ def split_entry(rules, e, problems, bases=None):
         # form's own nucleus, which would leave the stems of one word with competing accents.
         terminal = (bases or {}).get((feats[0], feats[4], lemma, stem_read + kata(base_end)), acc)
         stem_acc = None if terminal is None else min(terminal, mora_count(stem_read))
+        if terminal is not None and stem_code in (116, 117):
+            # A サ変 stem keeps a nucleus that lies in する (対する タイス’ル): the accent rules
+            # place it on する's first mora before the forms that carry it.
+            stem_acc = terminal
         sbase = dict(base, accent=stem_acc)
         pieces = []
         if ec[0] == "stem":
