@@ -51,7 +51,8 @@ FIXED_RIGHT = {1: 1, 2: 2, 12: 12, 99: 40, 126: 44, 127: 45, 529: 297, 530: 296,
                532: 298, 534: 300, 535: 296}
 
 # Cost ladders of the connection codes the matrix may hold: (magnitude, code) inside a chunk
-# and at a chunk boundary. The boundary codes 35 and 41 only arise from the adjustments.
+# and at a chunk boundary. The boundary codes 35 and 41 arise from the adjustments and as the
+# twins of 30/32 and 60..62 where a chunk must end (BOUNDARY_TWIN).
 WITHIN = [(1000, 30), (2000, 32), (11500, 60), (11550, 61), (11800, 62), (12000, 10),
           (12100, 12), (12200, 20), (17200, 13), (27200, 17)]
 BOUNDARY = [(10000, 40), (12000, 42), (12100, 46), (12200, 44), (17200, 45), (27200, 47)]
