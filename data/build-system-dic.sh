@@ -46,7 +46,9 @@ fi
 step "converting to dictionary source"
 python3 tools/jdic/jdic_build.py source "$out/naist-jdic.tsv" "$src/matrix.bin" "$out/system.src"
 
-if ninja -C "$build" -t targets all 2>/dev/null | grep -q '^kvxdic:'; then
+# grep reads the whole list: with -q it would stop early, and under pipefail the ninja it
+# cut off would fail the test.
+if ninja -C "$build" -t targets all 2>/dev/null | grep '^kvxdic:' >/dev/null; then
   step "compiling $out/system.dic"
   ninja -C "$build" kvxdic >/dev/null
   # kvxdic writes under a temporary name and renames, so a failed compile keeps the old file;

@@ -122,9 +122,12 @@ void adjustWordAccents(UnitContext& unit) {
             continue;
         }
         if (hasClass(w, 6, 2)) {
-            if (w->attributeA == 2 && w->wordAccent > 1)
+            // Only a nucleus on the stem's last mora moves back before the continuative's
+            // ending (タベ’ル -> タ’ベタ); one further in stays (カンガ’エル -> カンガ’エタ).
+            const bool onLast = w->wordAccent == moraCountOf(w);
+            if (w->attributeA == 2 && w->wordAccent > 1 && onLast)
                 lower(*w);
-            else if (hasClass(r, 13, 2) && r->attributeA == 2 && w->wordAccent >= 2)
+            else if (hasClass(r, 13, 2) && r->attributeA == 2 && w->wordAccent >= 2 && onLast)
                 lower(*w);
         } else if ((hasClass(w, 6, 3) || hasClass(w, 6, 4)) && hasClass(r, 6, 5)) {
             r->accentAttributes[kF0] = 1;
@@ -258,6 +261,11 @@ int combineWithNext(WordNode& w, WordNode& r) {
         } else if (rc == 6 && ((hasClass(&w, 13) && hasClass(wp, 6) && hasClass(wp->prev, 11)) ||
                                (hasClass(&w, 6) && hasClass(wp, 11)))) {
             result = ownAccent();
+        } else if (p == 0 && hasClass(&r, 12, 4) && w.prosodicClass == 9) {
+            // A dependent verb after the particle of a flat verb (売られて|いる) adds no
+            // nucleus: the whole chain reads flat in Tokyo speech.
+            r.accentPosition = 0;
+            result = kCombineFlat;
         } else if (!hasClass(&w, 11) && ((rc == 6 && r.subclass != 4) || hasClass(&r, 12, 4) ||
                                          hasClass(&r, 12, 2) || rc == 7)) {
             const int rm = moraCountOf(&r);

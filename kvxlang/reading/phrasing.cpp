@@ -8,8 +8,9 @@
 namespace kvxlang {
 namespace {
 
-constexpr uint16_t kKanaDa = 0x835F;  // ダ
-constexpr uint16_t kKanaI = 0x8343;   // イ
+constexpr uint16_t kKanaDa = 0x835F;          // ダ
+constexpr uint16_t kKanaI = 0x8343;           // イ
+constexpr uint16_t kPosObjectParticle = 252;  // を
 
 bool isPauseOrPhrase(uint16_t s) {
     return s >= 1 && s <= 6;
@@ -279,10 +280,18 @@ void mergePass(UnitContext& unit, bool second) {
                         takeAccent();
                 }
             } else {
-                if (e->accentPosition == 0 && leadsIntoF && (l < 4 || n < 4)) {
+                // A flat phrase joins the phrase it leads into only when that one is short:
+                // before a phrase of four morae or more Tokyo speech starts a new phrase even
+                // after a short flat one (ソノ|ニュ’ースワ, キョーソーガ|カ’クホサレル). An object
+                // with を keeps its verb in a phrase of its own (ベンキョーヲ|スル).
+                if (e->accentPosition == 0 && leadsIntoF && n < 4 &&
+                    e->partOfSpeech() != kPosObjectParticle) {
                     keepAccent();
                 } else if ((x->accentPosition == 0 || x->accentPosition == n) && leadsIntoF &&
-                           n < 4 && hasClass(f, 1, 3) && isPauseOrPhrase(x->boundaryState)) {
+                           n < 4 && hasClass(f, 1, 3)) {
+                    // A short phrase of a dependent noun (こと, の, ため) takes the accent of the
+                    // clause before it wherever the phrase ends, not only before a pause
+                    // (ナレ’ルコトワ|ムズカシ’イ).
                     takeAccent();
                 }
             }

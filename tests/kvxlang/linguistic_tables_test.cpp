@@ -64,8 +64,9 @@ TEST(LinguisticTables, ClassesAreInRangeAndUnusedCodesHaveNone) {
 }
 
 TEST(LinguisticTables, MatrixHoldsOnlyConnectionCodes) {
-    const std::set<int> allowed = {0,  10, 12, 13, 17, 20, 30, 32, 40, 42, 44, 45,
-                                   46, 47, 50, 53, 54, 55, 60, 61, 62, 70, 255};
+    // 35 and 41 are the chunk-ending twins of 30/32 and 60..62 (same cost, a chunk boundary).
+    const std::set<int> allowed = {0,  10, 12, 13, 17, 20, 30, 32, 35, 40, 41, 42, 44,
+                                   45, 46, 47, 50, 53, 54, 55, 60, 61, 62, 70, 255};
     for (const auto& plane : kConnectionMatrix)
         for (const auto& row : plane)
             for (uint8_t code : row) ASSERT_TRUE(allowed.count(code)) << int(code);

@@ -246,6 +246,49 @@ TEST(PhraseAccent, NucleusMovesOffSpecialMoraeAndTypesApply) {
     for (const Case& c : kCases) EXPECT_EQ(read(c.words, c.at), c.expected);
 }
 
+TEST(PhraseAccent, ContinuativeMovesOnlyANucleusOnTheStemsLastMora) {
+    struct Case {
+        const char* stem;
+        uint8_t accent;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"タベ", 2, "タ＊ベタ，"},            // タベ’ル -> タ’ベタ
+        {"カンガエ", 3, "カンガ＆＊エタ，"},  // カンガ’エル -> カンガ’エタ
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word(c.stem).accent(c.accent).klass(6, 2).partOfSpeech(99),
+                    word("タ").accent(0).klass(10).partOfSpeech(197)});
+        PhraseChunk& chunk = u.chunks.front();
+        chunk.lastWord = &u.nodes.back();
+        for (WordNode& n : u.nodes) n.chunk = &chunk;
+        chunk.next = nullptr;
+        u.unit.lastChunk = &chunk;
+        u.nodes[0].attributeA = 2;  // before a continuative ending
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.stem;
+    }
+}
+
+TEST(PhraseAccent, DependentVerbAfterAFlatVerbKeepsThePhraseFlat) {
+    struct Case {
+        uint8_t verbAccent;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {0, "ウラレテイル，"},
+        {1, "ウ＊ラレテイル，"},
+    };
+    for (const Case& c : kCases) {
+        const std::vector<W> words = {
+            word("ウラレ").accent(c.verbAccent).klass(6, 2).partOfSpeech(99),
+            word("テ").accent(0).klass(9).partOfSpeech(276),
+            word("イ").accent(0).klass(12, 4).partOfSpeech(67),
+            word("ル").accent(0).klass(13, 2).partOfSpeech(481)};
+        EXPECT_EQ(read(words, {}), c.expected) << int{c.verbAccent};
+    }
+}
+
 TEST(Phrasing, LongRunsGetMinorBoundariesAndJoinedMoraeStayAttached) {
     std::vector<W> words;
     for (int i = 0; i < 9; ++i) words.push_back(word("アイウエ").accent(0).klass(1));
@@ -259,11 +302,66 @@ TEST(Phrasing, LongRunsGetMinorBoundariesAndJoinedMoraeStayAttached) {
 }
 
 TEST(Phrasing, ShortFlatPhraseMergesIntoTheChunkItModifies) {
-    TestUnit u({word("サクラ").accent(0).klass(1), word("ヤマダイ").accent(2).klass(1)});
-    u.chunks[0].target = &u.chunks[1];
-    u.chunks[0].relationType = 1;
-    EXPECT_EQ(u.writeWithRules(0), 0);
-    EXPECT_EQ(u.result(), "サクラヤマ’ダイ，");
+    struct Case {
+        W first, second;
+        bool linked;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        // A flat phrase merges into a short phrase that its chunk modifies; the accent of the
+        // second moves along by the first one's morae.
+        {word("サクラ").accent(0).klass(1), word("ヤマダ").accent(2).klass(1), true,
+         "サクラヤマ’ダ，"},
+        {word("サクラガイ").accent(0).klass(1), word("ヤマダ").accent(2).klass(1), true,
+         "サクラガ＆イヤマ’ダ，"},
+        // A second phrase of four morae or more keeps its own boundary.
+        {word("サクラ").accent(0).klass(1), word("ヤマダイ").accent(2).klass(1), true,
+         "サクラ　ヤマ’ダイ，"},
+        // So does an accented first phrase, and one whose chunk does not lead into the second.
+        {word("サクラ").accent(1).klass(1), word("ヤマダ").accent(2).klass(1), true,
+         "サ’クラ　ヤマ＊ダ，"},
+        {word("サクラ").accent(0).klass(1), word("ヤマダ").accent(2).klass(1), false,
+         "サクラ　ヤマ’ダ，"},
+        // An object phrase ending in を keeps the verb it leads into apart.
+        {word("サクラヲ").accent(0).klass(1).partOfSpeech(252), word("ヤマダ").accent(2).klass(1),
+         true, "サクラヲ　ヤマ’ダ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({c.first, c.second});
+        if (c.linked) {
+            u.chunks[0].target = &u.chunks[1];
+            u.chunks[0].relationType = 1;
+        }
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+TEST(Phrasing, DependentNounPhraseTakesTheAccentOfTheClauseBeforeIt) {
+    struct Case {
+        W noun;
+        bool pauseAfter;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {word("コト").accent(0).klass(1, 3), false, "ナレ’ルコト　ムズカシ＊イ，"},
+        {word("コト").accent(0).klass(1, 3), true, "ナレ＊ルコト・ムズカシ＊イ，"},
+        // An accented noun keeps its own phrase, and so does a noun of another subclass.
+        {word("コト").accent(1).klass(1, 3), false, "ナレ’ル　コ＊ト　ムズカシ＊イ，"},
+        {word("コト").accent(0).klass(1, 0), false, "ナレ’ル　コト　ムズカシ＊イ，"},
+    };
+    for (const Case& c : kCases) {
+        W noun = c.noun;
+        if (c.pauseAfter) noun.state(4);
+        TestUnit u(
+            {word("ナレル").accent(2).klass(6, 2), noun, word("ムズカシイ").accent(4).klass(7)});
+        for (int i = 0; i < 2; ++i) {
+            u.chunks[i].target = &u.chunks[i + 1];
+            u.chunks[i].relationType = 1;
+        }
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
 }
 
 // Units of any shape: accents stay inside their phrases and nothing crashes.

@@ -51,7 +51,8 @@ FIXED_RIGHT = {1: 1, 2: 2, 12: 12, 99: 40, 126: 44, 127: 45, 529: 297, 530: 296,
                532: 298, 534: 300, 535: 296}
 
 # Cost ladders of the connection codes the matrix may hold: (magnitude, code) inside a chunk
-# and at a chunk boundary. The boundary codes 35 and 41 only arise from the adjustments.
+# and at a chunk boundary. The boundary codes 35 and 41 arise from the adjustments and as the
+# twins of 30/32 and 60..62 where a chunk must end (BOUNDARY_TWIN).
 WITHIN = [(1000, 30), (2000, 32), (11500, 60), (11550, 61), (11800, 62), (12000, 10),
           (12100, 12), (12200, 20), (17200, 13), (27200, 17)]
 BOUNDARY = [(10000, 40), (12000, 42), (12100, 46), (12200, 44), (17200, 45), (27200, 47)]
@@ -73,8 +74,9 @@ def load(dump, matrix):
     lsize, rsize, costs = jm.read_matrix(matrix)
     problems = []
     pieces = []
+    bases = jm.base_accents(entries)
     for e in entries:
-        pieces.extend(jm.split_entry(rules, e, problems))
+        pieces.extend(jm.split_entry(rules, e, problems, bases))
     return entries, (lsize, rsize, costs), pieces, problems
 
 
@@ -328,9 +330,47 @@ def quantise(v, boundary):
     return min(BOUNDARY if boundary else WITHIN, key=lambda x: (abs(x[0] - t), x[0]))[1]
 
 
-def build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, mat):
+# Boundary twins of the within-chunk codes: the code of (nearly) the same cost that ends a chunk.
+BOUNDARY_TWIN = {10: 42, 12: 46, 13: 45, 17: 47, 20: 44, 30: 35, 32: 35, 60: 41, 61: 41, 62: 41}
+ADNOMINAL = 24  # この, その, ある, 大きな ...
+CONJUNCTION = 25  # the source's conjunctions (では, して, すると ...)
+
+
+def standalone_auxiliaries(entries, pieces):
+    """Auxiliary codes that only stand for ある or ない, with the left connection byte they
+    take (8 verbal, 9 adjectival). After a case, binding or adverbial particle these are the
+    verb ある and the adjective ない (本が|ある, 時間は|ない), which begin a phrase of their
+    own; the path prefers the one-word auxiliary over the verb's stem and ending."""
+    by_line = {e.line: e for e in entries}
+    lemmas = defaultdict(set)
+    for p in pieces:
+        if isinstance(p.code, int) and (140 <= p.code <= 248 or 379 <= p.code <= 399):
+            e = by_line.get(p.line)
+            if e is not None and len(e.feats) > 6:
+                lemmas[p.code].add((e.feats[0], e.feats[6]))
+    byte = {("助動詞", "ある"): 8, ("助動詞", "ない"): 9}
+    return {c: byte[next(iter(v))] for c, v in lemmas.items() if len(v) == 1 and next(iter(v)) in byte}
+
+
+def clause_particles(entries, pieces):
+    """Particle codes none of whose words is a conjunctive particle (て, で, ば ... glue what
+    follows to their clause: 書いて|ある is one phrase, 本が|ある two)."""
+    by_line = {e.line: e for e in entries}
+    kinds = defaultdict(set)
+    for p in pieces:
+        if isinstance(p.code, int) and 250 <= p.code <= 313:
+            e = by_line.get(p.line)
+            if e is not None and len(e.feats) > 1:
+                kinds[p.code].add(e.feats[1])
+    return {c for c, v in kinds.items() if "接続助詞" not in v}
+
+
+def build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, mat,
+                 standalone=None, particles=None):
     """matrix[(L, R)] = code, from the mean MeCab cost of the members plus the median word
     cost of the following class."""
+    standalone = standalone or {}
+    particles = particles or set()
     lsize = mat[0]
     lmembers = defaultdict(lambda: defaultdict(int))
     rmembers = defaultdict(lambda: defaultdict(int))
@@ -367,7 +407,22 @@ def build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, m
             boundary = not any(attached(c) for c in xs) and not any(
                 80 <= c <= 86 or 741 <= c <= 742 for c in ps) and not (
                 any(c <= 19 or 131 <= c <= 139 for c in xs) and any(c <= 19 or 131 <= c <= 139 for c in ps))
-            matrix[(L, R)] = quantise(v + med, boundary)
+            code = quantise(v + med, boundary)
+            if (not boundary and xs and all(c in standalone for c in xs) and ps and
+                    all(c in particles for c in ps)):
+                # ある and ない after a particle begin a chunk; the cost stays the same.
+                code = BOUNDARY_TWIN.get(code, code)
+            if CONJUNCTION in xs and len(xs) == 1 and not any(c >= 529 for c in ps):
+                # A conjunction opens a unit or follows punctuation; inside a clause the
+                # particles and endings it is spelled like are the reading (学生|では|ない,
+                # 勉強|して).
+                code = 47
+            if ADNOMINAL in ps and len(ps) == 1 and any(
+                    c >= 529 or 140 <= c <= 313 or 379 <= c <= 399 for c in xs):
+                # An adnominal modifies the noun after it: before a particle, an auxiliary or
+                # the end of the unit the word spelled like it is a verb (本が|ある).
+                code = 47
+            matrix[(L, R)] = code
             raw[(L, R)] = (int(v + med), boundary)
     return matrix, raw
 
@@ -376,7 +431,9 @@ def build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, m
 
 def attribute_vectors(pieces):
     twos, fours = defaultdict(int), defaultdict(int)
-    # counter data lives in the four-byte vectors and is never dropped
+    # counter data lives in the four-byte vectors and is never dropped, nor are the vectors
+    # of the light verbs and of the particles' noun contexts
+
     counters = sorted({p.nibbles[4:] for p in pieces
                        if p.role == "number-word" and p.nibbles[4:] != (0, 0, 0, 0)})
     for p in pieces:
@@ -386,7 +443,10 @@ def attribute_vectors(pieces):
         if n[4:] != (0, 0, 0, 0):
             fours[n[4:]] += 1
     # the most used vectors get numbers; rarer ones beyond the capacity fall back to none
-    two = sorted(sorted(twos), key=lambda k: -twos[k])[:28]
+    light = sorted({p.nibbles[:4] for p in pieces if p.nibbles[0] == jm.LIGHT_A1} |
+                   {(0, 0) + v for v in jm.NOUN_CONTEXT.values()})
+    two = light + [v for v in sorted(sorted(twos), key=lambda k: -twos[k]) if v not in light]
+    two = two[:28]
     rest = [v for v in sorted(sorted(fours), key=lambda k: -fours[k]) if v not in counters]
     four = counters + rest[:47 - len(counters)]
     return sorted(two), sorted(four)
@@ -504,7 +564,10 @@ def build(dump, matrix_path, assign):
     stem_fam, end_fam = ending_families(pieces)
     codes = sorted({p.code for p in pieces} | set(FIXED_LEFT))
     lclass, rclass = build_classes(codes, left, right, wcost, stem_fam, end_fam, mat)
-    matrix, raw = build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, mat)
+    standalone = standalone_auxiliaries(entries, pieces)
+    particles = clause_particles(entries, pieces)
+    matrix, raw = build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, mat,
+                               standalone, particles)
     two, four = attribute_vectors(pieces)
     m = Model()
     m.entries, m.pieces, m.problems, m.assign = entries, pieces, problems, assign
@@ -512,6 +575,9 @@ def build(dump, matrix_path, assign):
     m.two, m.four = two, four
     m.forms = code_forms(entries, pieces)
     m.conn = {c: connection_attribute(c, m.forms) for c in codes}
+    for c, b0 in standalone.items():
+        # Their chunks read as verbal or adjectival when they begin one.
+        m.conn[c] = (b0,) + m.conn[c][1:]
     return m
 
 

@@ -255,7 +255,32 @@ class Piece:
             setattr(self, k, kw.get(k))
 
 
-def split_entry(rules, e, problems):
+# Verbs spelled in hiragana that lean on the particle before them (と|いう reads as one phrase
+# with what it quotes): their words take accent attribute A1 = 4, which joins them to a
+# preceding と and keeps pauses away from them. Keyed by part of speech and base form.
+LIGHT_A1 = 4
+LIGHT_VERBS = {("動詞", "いう")}
+
+# Combination type and value after a noun (F0, V0) for particles whose chain rules name no
+# noun context: の after a noun accented on its last mora makes the phrase flat (橋’ + の ->
+# ハシノ) and keeps any other accent. Keyed by part of speech, its subtype and base form.
+NOUN_CONTEXT = {("助詞", "連体化", "の"): (2, 0), ("助詞", "格助詞", "の"): (2, 0)}
+
+
+def base_accents(entries):
+    """Nucleus of every verb and adjective in its terminal form (基本形), by part of speech,
+    conjugation type, base form and the terminal form's reading."""
+    out = {}
+    for e in entries:
+        f = e.feats
+        if len(f) > 9 and f[0] in ("動詞", "形容詞") and f[5] == "基本形":
+            acc = accent_of(f[9])
+            if acc is not None:
+                out.setdefault((f[0], f[4], f[6], f[8].replace(DEVOICE, "")), acc)
+    return out
+
+
+def split_entry(rules, e, problems, bases=None):
     """Turns one entry into pieces. Unmappable entries are recorded in problems."""
     feats = e.feats
     surface = to_full_width(e.surface)
@@ -263,6 +288,11 @@ def split_entry(rules, e, problems):
     acc = accent_of(feats[9]) if len(feats) > 9 else None
     chain = feats[10] if len(feats) > 10 else "*"
     nib = accent_nibbles(chain)
+    if len(feats) > 6 and (feats[0], feats[6]) in LIGHT_VERBS and _hiragana(e.surface):
+        nib = (LIGHT_A1,) + nib[1:]
+    noun = NOUN_CONTEXT.get((feats[0], feats[1], feats[6])) if len(feats) > 6 else None
+    if noun is not None and nib[2] == 0:
+        nib = nib[:2] + noun + nib[4:]
     reading = pron
     if is_katakana(e.surface) and morae(e.surface) is not None:
         # A word spelled in katakana reads as it is spelled; the source's pronunciation
@@ -331,7 +361,15 @@ def split_entry(rules, e, problems):
         if not stem_read:
             problems.append((e.line, e.surface, "empty stem reading"))
             return []
-        stem_acc = None if acc is None else min(acc, mora_count(stem_read))
+        # Every form's stem carries the terminal form's nucleus: the accent rules shift it
+        # for the form that follows (若’い, 若く -> ワ’カク), where the source writes each
+        # form's own nucleus, which would leave the stems of one word with competing accents.
+        terminal = (bases or {}).get((feats[0], feats[4], lemma, stem_read + kata(base_end)), acc)
+        stem_acc = None if terminal is None else min(terminal, mora_count(stem_read))
+        if terminal is not None and stem_code in (116, 117):
+            # A サ変 stem keeps a nucleus that lies in する (対する タイス’ル): the accent rules
+            # place it on する's first mora before the forms that carry it.
+            stem_acc = terminal
         sbase = dict(base, accent=stem_acc)
         pieces = []
         if ec[0] == "stem":
@@ -392,6 +430,8 @@ def is_ending_family_code(code):
 PARTICLE_KANA = "はへを"  # particles that are read otherwise than spelled (ワ, エ, オ)
 SWALLOWER_POS = ("名詞", "副詞")
 SWALLOWER_BEAM = 6
+SWALLOWER_JOIN_POS = ("名詞", "動詞")
+PARTICLE_START = "がにをとものではへや"
 
 
 def _hiragana(s):
@@ -423,7 +463,8 @@ def _plain_reading(s):
 
 
 def particle_swallowers(entries, matrix):
-    """Lines of hiragana nouns and adverbs that would swallow a particle は, へ or を.
+    """Lines of hiragana nouns and adverbs that would swallow a particle は, へ or を, and of
+    hiragana nouns and verbs that begin with a particle.
 
     The engine's path scoring prefers fewer, longer words and has no word costs, so a rare
     noun spelled in hiragana such as はいい (廃位) wins over the particle and the word it is
@@ -465,12 +506,18 @@ def particle_swallowers(entries, matrix):
     lines = set()
     for e in entries:
         s = e.surface
-        if (e.feats[0] not in SWALLOWER_POS or not 2 <= len(s) <= 8 or not _hiragana(s) or
-                not any(c in PARTICLE_KANA for c in s)):
+        if not 2 <= len(s) <= 8 or not _hiragana(s):
+            continue
+        reads = e.feats[0] in SWALLOWER_POS and any(c in PARTICLE_KANA for c in s)
+        # A hiragana noun or verb spelled from a particle on (にし, してい, になう) reads the
+        # same as the particle and the words after it, but joins the particle to the words
+        # after it and hides the phrase boundary before them.
+        joins = e.feats[0] in SWALLOWER_JOIN_POS and s[0] in PARTICLE_START
+        if not reads and not joins:
             continue
         split = best_split(s)
         own = e.cost + costs[ctx + lsize * e.lid]
-        if (split is not None and split[0] < own and
-                _plain_reading(split[1]) != _plain_reading(e.feats[8])):
+        if split is not None and split[0] < own and (
+                joins or _plain_reading(split[1]) != _plain_reading(e.feats[8])):
             lines.add(e.line)
     return lines

@@ -89,6 +89,33 @@ class AccentTest(unittest.TestCase):
         for chain, want in cases:
             self.assertEqual(jm.accent_nibbles(chain), want, chain)
 
+    def test_stems_carry_the_terminal_forms_nucleus(self):
+        terminal = [entry("若い", "形容詞,自立,*,*,形容詞・アウオ段,基本形,若い,ワカイ,ワカイ,2/3,*"),
+                    entry("対する", "動詞,自立,*,*,サ変・−スル,基本形,対する,タイスル,タイスル,3/4,*")]
+        bases = jm.base_accents(terminal)
+        cases = [
+            # 若く is ワ’カク in the source; its stem takes 若い's nucleus all the same.
+            ("若く", "形容詞,自立,*,*,形容詞・アウオ段,連用テ接続,若い,ワカク,ワカク,1/3,*", 2),
+            # a サ変 stem keeps a nucleus that lies in する
+            ("対し", "動詞,自立,*,*,サ変・−スル,連用形,対する,タイシ,タイシ,1/3,*", 3),
+            # without a terminal entry the form's own nucleus, clamped to the stem
+            ("高く", "形容詞,自立,*,*,形容詞・アウオ段,連用テ接続,高い,タカク,タカク,3/3,*", 2),
+        ]
+        for surface, feature, want in cases:
+            out = jm.split_entry(RULES, entry(surface, feature), [], bases)
+            self.assertEqual(out[0].accent, want, surface)
+
+    def test_words_without_a_chain_rule_for_their_context_get_one(self):
+        cases = [
+            ("の", "助詞,連体化,*,*,*,*,の,ノ,ノ,0/1,動詞%F2@0/形容詞%F1", (0, 0, 2, 0)),
+            ("いう", "動詞,自立,*,*,五段・ワ行促音便,基本形,いう,イウ,イウ,0/2,*",
+             (jm.LIGHT_A1, 0, 0, 0)),
+            ("言う", "動詞,自立,*,*,五段・ワ行促音便,基本形,言う,イウ,イウ,0/2,*", (0, 0, 0, 0)),
+        ]
+        for surface, feature, want in cases:
+            out = jm.split_entry(RULES, entry(surface, feature), [])
+            self.assertEqual(out[0].nibbles[:4], want, surface)
+
     def test_readings_split_into_table_morae(self):
         self.assertEqual(jm.morae("キョー"), ["キョ", "ー"])
         self.assertEqual(jm.morae("デス’"), ["デ", "ス’"])
