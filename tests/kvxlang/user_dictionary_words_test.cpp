@@ -371,8 +371,15 @@ TEST_F(UserWords, WordsOfEveryFirstCharacterAreFoundAtEveryPlace) {
     set.userPath[0] = dictionary_.c_str();
     ASSERT_EQ(LNG2_changeUserDicA(handle_, &set), 0);
     const std::string reading = analyse("猫舌の犬の猫。犬の猫舌。");
-    EXPECT_NE(reading.find("ネコジタノイヌノネコ"), std::string::npos) << reading;
-    EXPECT_NE(reading.find("イヌノネコジタ"), std::string::npos) << reading;
+    // The morae alone: phrasing is not what this is about.
+    std::string morae;
+    for (size_t i = 0; i < reading.size();) {
+        const size_t n = static_cast<unsigned char>(reading[i]) >= 0xE0 ? 3 : 1;
+        const std::string ch = reading.substr(i, n);
+        if (n == 3 && ch >= "ァ" && ch <= "ヶ") morae += ch;
+        i += n;
+    }
+    EXPECT_EQ(morae, "ネコジタノイヌノネコイヌノネコジタ") << reading;
 }
 
 TEST_F(UserWords, LexiconWordsAreReadWhenDividedTextIsAskedFor) {
