@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "kvxwave/prosody/element.h"
 #include "kvxwave/signal/command_stream.h"
@@ -449,6 +450,8 @@ void UnitSelector::write(const std::vector<uint16_t>& frequency, uint32_t rate,
         const double ratio = std::max(goal / std::max(recorded, 1.0), 0.1);
         const uint64_t start = t;
         size_t pick = 0;  // segments are in time order, so the nearest only moves forward
+        size_t lastPick = SIZE_MAX;  // the nearest segment of the command written before
+        uint32_t scramble = static_cast<uint32_t>(j) * 2654435761u + 1u;
         auto segmentAt = [&](size_t k, const wavedic::Segment** s, uint16_t* gain, double* offset) {
             if (a.present && k < a.segments.size()) {
                 *s = &a.segments[k];
@@ -539,9 +542,17 @@ void UnitSelector::write(const std::vector<uint16_t>& frequency, uint32_t rate,
                 gain = ng;
                 offset = no;
             }
-            const uint32_t step = s->kind == 'W' ? periodAt(t)
-                                                 : static_cast<uint32_t>(std::max<int32_t>(
-                                                       1, s->left + s->right - kUnvoicedOverlap));
+            uint32_t step = s->kind == 'W' ? periodAt(t)
+                                           : static_cast<uint32_t>(std::max<int32_t>(
+                                                 1, s->left + s->right - kUnvoicedOverlap));
+            // A stretched voiceless sound repeats one noise segment; at a fixed step the
+            // repetition buzzes at that rate, so repeats come at steps that vary (shorter
+            // only, so the noise never gaps; the same for the same input).
+            if (s->kind != 'W' && s->kind != 'P' && pick == lastPick && step > 4) {
+                scramble = scramble * 1664525u + 1013904223u;
+                step -= (scramble >> 16) % (step * 3 / 10 + 1);
+            }
+            lastPick = pick;
             const uint64_t shortfall = target - t;
             if (written && t + step > target && t + step - target > shortfall) break;
             SegmentCommand c;

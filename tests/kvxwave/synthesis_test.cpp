@@ -149,6 +149,28 @@ TEST(UnitSelection, VoicedPeriodsFollowThePitchTrack) {
     EXPECT_EQ(joins, 1);
 }
 
+// A voiceless sound stretched past its recording repeats noise segments; at one fixed step
+// the repeats would buzz at that rate, so their steps vary, never past the segment's length.
+TEST(UnitSelection, RepeatedNoiseSegmentsComeAtVaryingSteps) {
+    const auto commands = streamOf(tools::wavedic::makeTestVoice({}), "スーーーー、");
+    int repeats = 0;
+    bool varied = false;
+    uint16_t firstStep = 0;
+    for (size_t i = 1; i < commands.size(); ++i) {
+        const Command& c = commands[i];
+        const Command& before = commands[i - 1];
+        if (c.code != signal::command::kUnvoiced || before.code != signal::command::kUnvoiced ||
+            c.segment.position != before.segment.position)
+            continue;
+        ++repeats;
+        EXPECT_LE(c.segment.period, c.segment.left + c.segment.right);
+        if (firstStep == 0) firstStep = c.segment.period;
+        if (c.segment.period != firstStep) varied = true;
+    }
+    ASSERT_GT(repeats, 2);
+    EXPECT_TRUE(varied);
+}
+
 TEST(UnitSelection, FailsUnitsTheTablesCannotHold) {
     struct Case {
         const char* name;
