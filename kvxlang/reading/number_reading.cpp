@@ -8,6 +8,7 @@
 #include "kvxlang/dict/system_dictionary.h"
 #include "kvxlang/kvxlang.h"
 #include "kvxlang/reading/numeral_tables.h"
+#include "kvxlang/reading/word_list_codes.h"
 
 namespace kvxlang {
 namespace {
@@ -905,30 +906,6 @@ bool NumberReader::readDigitByDigit(WordRun& run) {
     return true;
 }
 
-bool isSmallKana(uint16_t c) {
-    switch (c) {
-        case 0x8340:
-        case 0x8342:
-        case 0x8344:
-        case 0x8346:
-        case 0x8348:  // ァィゥェォ
-        case 0x8383:
-        case 0x8385:
-        case 0x8387:  // ャュョ
-        case 0x829F:
-        case 0x82A1:
-        case 0x82A3:
-        case 0x82A5:
-        case 0x82A7:  // ぁぃぅぇぉ
-        case 0x82E1:
-        case 0x82E3:
-        case 0x82E5:  // ゃゅょ
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 int loanwordAccent(const uint16_t* surface, size_t chars) {
@@ -992,32 +969,9 @@ bool NumberReader::joinWords(WordRun& piece, int accent) {
 
 // A character that cannot begin a word: ッ っ ン ん ー and the small kana.
 bool cannotStartWord(const WordNode* w) {
-    switch (charAt(w->entry, 0)) {
-        case 0x8362:
-        case 0x82C1:
-        case 0x8393:
-        case 0x82F1:
-        case 0x815B:  // ッ っ ン ん ー
-        case 0x8340:
-        case 0x8342:
-        case 0x8344:
-        case 0x8346:
-        case 0x8348:  // ァ ィ ゥ ェ ォ
-        case 0x8383:
-        case 0x8385:
-        case 0x8387:  // ャ ュ ョ
-        case 0x829F:
-        case 0x82A1:
-        case 0x82A3:
-        case 0x82A5:
-        case 0x82A7:  // ぁ ぃ ぅ ぇ ぉ
-        case 0x82E1:
-        case 0x82E3:
-        case 0x82E5:  // ゃ ゅ ょ
-            return true;
-        default:
-            return false;
-    }
+    const uint16_t c = charAt(w->entry, 0);
+    return c == 0x8362 || c == 0x82C1 || c == 0x8393 || c == 0x82F1 || c == 0x815B ||
+           isSmallKana(c);
 }
 
 bool NumberReader::joinKatakanaRun(WordRun& run) {
