@@ -36,29 +36,12 @@ fi
 python3 - "$tmp/set.tsv" "$tmp/hyp.txt" "$verbose" "$recorded" <<'PY'
 import sys
 
-VOWEL = {}
-for row, v in (('アカサタナハマヤラワガザダバパァャヮ', 'ア'), ('イキシチニヒミリギジヂビピィ', 'イ'),
-               ('ウクスツヌフムユルグズヅブプゥュヴ', 'ウ'), ('エケセテネヘメレゲゼデベペェ', 'エ'),
-               ('オコソトノホモヨロゴゾドボポォョヲ', 'オ')):
-    for ch in row:
-        VOWEL[ch] = v
+sys.path.insert(0, 'tools/jdic')
+from jdic_model import _plain_reading  # long vowels spelled out, as the reading evaluation does
 
 
 def normalise(s):
-    s = ''.join(ch for ch in s if '\u30a1' <= ch <= '\u30fc')
-    s = s.translate(str.maketrans({'ヲ': 'オ', 'ヅ': 'ズ', 'ヂ': 'ジ'}))
-    out = []
-    for ch in s:
-        prev = out[-1] if out else ''
-        if ch == 'ー':
-            ch = VOWEL.get(prev, '')
-        elif ch == 'ウ' and VOWEL.get(prev) == 'オ':
-            ch = 'オ'
-        elif ch == 'イ' and VOWEL.get(prev) == 'エ':
-            ch = 'エ'
-        if ch:
-            out.append(ch)
-    return ''.join(out)
+    return _plain_reading(''.join(ch for ch in s if '\u30a1' <= ch <= '\u30fc'))
 
 
 rows = [l.rstrip('\n').split('\t') for l in open(sys.argv[1], encoding='utf-8')]
