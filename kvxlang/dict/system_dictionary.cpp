@@ -101,6 +101,8 @@ SystemDictionaryStatus SystemDictionary::attach(const uint8_t* image, size_t siz
         return SystemDictionaryStatus::kNoMemory;
     }
 
+    starts_.clear();
+    thirdStarts_.clear();
     image_ = image;
     size_ = size;
     index_ = image + indexOffset;
@@ -116,6 +118,8 @@ void SystemDictionary::detach() {
     entryUsable_ = surfaceKnown_ = readingKnown_ = false;
     formatVersion_ = 0;
     fixed_.clear();
+    starts_.clear();  // they point into the image
+    thirdStarts_.clear();
 }
 
 // ---- Walking a block ---------------------------------------------------------------------
@@ -357,18 +361,26 @@ bool SystemDictionary::decode(WordRecord* record) {
 
 // ---- Lookups -----------------------------------------------------------------------------
 
-// Blocks longer than this get an index of their second characters when first looked up.
+// Blocks, and groups of one second character, longer than this get an index of their next
+// character when first looked up.
 constexpr std::ptrdiff_t kIndexedBlockBytes = 2048;
 
-const std::vector<SystemDictionary::SecondCharacterStart>& SystemDictionary::secondCharacterStarts(
-    uint16_t character) {
+void SystemDictionary::restore(const WalkStart& start) {
+    cursor_ = start.cursor;
+    entry_ = start.previous;
+    surfaceKnown_ = start.surfaceKnown;
+    readingKnown_ = start.readingKnown;
+    entryUsable_ = false;
+}
+
+const SystemDictionary::WalkStarts& SystemDictionary::secondCharacterStarts(uint16_t character) {
     auto found = starts_.find(character);
     if (found != starts_.end()) return found->second;
-    std::vector<SecondCharacterStart>& starts = starts_[character];
+    WalkStarts& starts = starts_[character];
     hasWords(character);
     uint16_t last = 0;
     for (;;) {
-        SecondCharacterStart before;
+        WalkStart before;
         before.cursor = cursor_;
         before.previous = entry_;
         before.surfaceKnown = surfaceKnown_;
@@ -382,6 +394,61 @@ const std::vector<SystemDictionary::SecondCharacterStart>& SystemDictionary::sec
         }
     }
     return starts;
+}
+
+const SystemDictionary::WalkStarts& SystemDictionary::thirdCharacterStarts(uint16_t first,
+                                                                           uint16_t second,
+                                                                           const WalkStart& from) {
+    const uint32_t key = static_cast<uint32_t>(first) << 16 | second;
+    auto found = thirdStarts_.find(key);
+    if (found != thirdStarts_.end()) return found->second;
+    WalkStarts& starts = thirdStarts_[key];
+    const uint8_t* const end = blockEnd_;
+    restore(from);
+    uint16_t last = 0;
+    for (;;) {
+        WalkStart before;
+        before.cursor = cursor_;
+        before.previous = entry_;
+        before.surfaceKnown = surfaceKnown_;
+        before.readingKnown = readingKnown_;
+        if (nextEntry() != 0) break;
+        if (!surfaceKnown_ || entry_.surfaceLength < 2) continue;
+        if (entry_.surface[1] != second) break;  // the group ends
+        if (entry_.surfaceLength < 3) continue;
+        if (starts.empty() || entry_.surface[2] != last) {
+            last = entry_.surface[2];
+            before.character = last;
+            starts.push_back(before);
+        }
+    }
+    blockEnd_ = end;
+    return starts;
+}
+
+bool SystemDictionary::walkShorterEntries(size_t length, const uint16_t* text, size_t count,
+                                          int32_t signMode, CandidateSink sink, void* context,
+                                          bool* done) {
+    bool stop = false;
+    *done = true;
+    for (;;) {
+        const uint8_t* const before = cursor_;
+        const sysdic::DictionaryEntry previous = entry_;
+        const bool surfaceKnown = surfaceKnown_, readingKnown = readingKnown_;
+        if (nextEntry() != 0) return true;
+        if (surfaceKnown_ && entry_.surfaceLength >= length) {
+            // The first longer entry: step back so that the caller's walk reads it again.
+            cursor_ = before;
+            entry_ = previous;
+            surfaceKnown_ = surfaceKnown;
+            readingKnown_ = readingKnown;
+            entryUsable_ = false;
+            *done = false;
+            return true;
+        }
+        if (!emitIfMatch(text, count, signMode, sink, context, &stop)) return false;
+        if (stop) return true;
+    }
 }
 
 // Offers the current entry when its whole surface is the start of the text. *stop is set when
@@ -418,38 +485,48 @@ bool SystemDictionary::candidatesAt(const uint16_t* text, size_t count, int32_t 
     bool stop = false;
     if (count >= 2 && blockEnd_ - cursor_ > kIndexedBlockBytes) {
         // One-character words come first; then the walk starts at the entries whose second
-        // character is the text's.
-        const uint8_t* end = blockEnd_;
-        for (;;) {
-            if (nextEntry() != 0) return true;
-            if (surfaceKnown_ && entry_.surfaceLength >= 2) break;
-            if (!emitIfMatch(text, count, signMode, sink, context, &stop)) return false;
-            if (stop) return true;
-        }
-        const std::vector<SecondCharacterStart>& starts = secondCharacterStarts(text[0]);
-        size_t lo = 0, hi = starts.size();
-        while (lo < hi) {
-            const size_t mid = (lo + hi) / 2;
-            if (starts[mid].character < text[1]) {
-                lo = mid + 1;
-            } else {
-                hi = mid;
-            }
-        }
-        if (lo == starts.size() || starts[lo].character != text[1]) return true;
-        const SecondCharacterStart& s = starts[lo];
+        // character is the text's, and in a large group at those whose third is the text's.
+        const uint8_t* const end = blockEnd_;
+        bool done = false;
+        if (!walkShorterEntries(2, text, count, signMode, sink, context, &done)) return false;
+        if (done) return true;
+        const WalkStarts& starts = secondCharacterStarts(text[0]);
+        const WalkStart* second = findStart(starts, text[1]);
+        if (second == nullptr) return true;
         blockCharacter_ = text[0];
         blockEnd_ = end;
-        cursor_ = s.cursor;
-        entry_ = s.previous;
-        surfaceKnown_ = s.surfaceKnown;
-        readingKnown_ = s.readingKnown;
+        restore(*second);
+        const WalkStart* following = second + 1;
+        const uint8_t* const groupEnd =
+            following != starts.data() + starts.size() ? following->cursor : end;
+        if (count >= 3 && groupEnd - second->cursor > kIndexedBlockBytes) {
+            if (!walkShorterEntries(3, text, count, signMode, sink, context, &done)) return false;
+            if (done) return true;
+            const WalkStart* third =
+                findStart(thirdCharacterStarts(text[0], text[1], *second), text[2]);
+            if (third == nullptr) return true;
+            restore(*third);
+        }
     }
     while (nextEntry() == 0) {
         if (!emitIfMatch(text, count, signMode, sink, context, &stop)) return false;
         if (stop) break;
     }
     return true;
+}
+
+const SystemDictionary::WalkStart* SystemDictionary::findStart(const WalkStarts& starts,
+                                                               uint16_t character) {
+    size_t lo = 0, hi = starts.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (starts[mid].character < character) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo < starts.size() && starts[lo].character == character ? &starts[lo] : nullptr;
 }
 
 bool SystemDictionary::findEntry(uint16_t character, uint16_t partOfSpeech, WordRecord* record) {

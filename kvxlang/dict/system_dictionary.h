@@ -86,17 +86,28 @@ class SystemDictionary {
     bool readReading(const uint8_t*& p, const uint8_t* end);
     bool parseFixedExpressions(const uint8_t* section, size_t length);
 
-    // Where the longer entries of a large block begin, by their second character: a lookup then
-    // walks only the entries that share the text's first two characters. Each start keeps the
-    // walk state before its entry, which the prefix sharing of that entry reads.
-    struct SecondCharacterStart {
-        uint16_t character = 0;
+    // Where the longer entries of a large block begin, by their second character, and within a
+    // large group of one second character, by their third: a lookup then walks only the entries
+    // that share the text's first two or three characters. Each start keeps the walk state
+    // before its entry, which the prefix sharing of that entry reads.
+    struct WalkStart {
+        uint16_t character = 0;  // the second (or third) character of the entries from here
         const uint8_t* cursor = nullptr;
         sysdic::DictionaryEntry previous;
         bool surfaceKnown = false;
         bool readingKnown = false;
     };
-    const std::vector<SecondCharacterStart>& secondCharacterStarts(uint16_t character);
+    using WalkStarts = std::vector<WalkStart>;
+    const WalkStarts& secondCharacterStarts(uint16_t character);
+    const WalkStarts& thirdCharacterStarts(uint16_t first, uint16_t second, const WalkStart& from);
+    // Walks the shorter entries at the start of a group (those with fewer than `length`
+    // characters, sorted first) through emitIfMatch. False when the sink stopped the walk; *done
+    // when the walk ended (the block, or an entry past the text) before a longer entry.
+    bool walkShorterEntries(size_t length, const uint16_t* text, size_t count, int32_t signMode,
+                            CandidateSink sink, void* context, bool* done);
+    void restore(const WalkStart& start);
+    // The start of `character` among sorted starts; null when there is none.
+    static const WalkStart* findStart(const WalkStarts& starts, uint16_t character);
     bool emitIfMatch(const uint16_t* text, size_t count, int32_t signMode, CandidateSink sink,
                      void* context, bool* stop);
 
@@ -121,7 +132,8 @@ class SystemDictionary {
 
     uint32_t formatVersion_ = 0;
     std::vector<FixedExpressionGroup> fixed_;
-    std::unordered_map<uint16_t, std::vector<SecondCharacterStart>> starts_;
+    std::unordered_map<uint16_t, WalkStarts> starts_;
+    std::unordered_map<uint32_t, WalkStarts> thirdStarts_;  // key: first << 16 | second
 };
 
 }  // namespace kvxlang
