@@ -24,11 +24,6 @@ void lower(WordNode& w) {
     setAccent(w, w.wordAccent - 1);
 }
 
-bool isSpecialMora(uint16_t m) {
-    if (moraConsonant(m) != kConsonantNone) return false;
-    const uint8_t v = moraVowel(m);
-    return v == kVowelLong || v == kVowelGeminate || v == kVowelMoraicNasal;
-}
 bool hasNoConsonant(uint16_t m) {
     return m < kMoraCount && moraConsonant(m) == kConsonantNone;
 }
@@ -248,6 +243,15 @@ int combineWithNext(WordNode& w, WordNode& r) {
         f = 0;
         result = -1;
     } else {
+        // A word that combines differently after a verb or an adjective than after a noun
+        // (the dependent noun の: キク’ノワ after a flat verb, but ハシノ after a noun) takes
+        // the pair of that context whatever its own class.
+        int fc = 0, vc = 0;
+        selectAttributes(w, r, &fc, &vc);
+        if (fc != 0 && fc != f) {
+            f = fc;
+            v = vc;
+        }
         result = -1;
     }
     if (result < 0 && f != 0) {

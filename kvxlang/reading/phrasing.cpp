@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "kvxlang/reading/phrase_accent.h"
 #include "kvxlang/reading/prosody_helpers.h"
 
 namespace kvxlang {
@@ -47,6 +48,19 @@ bool isLight(const WordNode* first) {
 bool nounBeforeNoun(const WordNode& w) {
     return w.prosodicClass == 1 && w.subclass != 3 && w.partOfSpeech() != 133 &&
            hasClass(w.next, 1);
+}
+
+// The combination pair that r has for following a verb or an adjective form w (context 1 or
+// 2 of the accent attributes), when w is one and r has a pair of its own there.
+bool predicateContextPair(const WordNode& w, const WordNode& r, int* f, int* v) {
+    int context = 0;
+    if (w.prosodicClass == 6 || w.prosodicClass == 10 || hasClass(&w, 13)) context = 1;
+    if (w.prosodicClass == 7 || hasClass(&w, 13, 5)) context = 2;
+    if (context == 0) return false;
+    const uint8_t fc = r.accentAttributes[context == 1 ? kF1 : kF2];
+    if (fc == 0 || fc > 7) return false;
+    selectAttributes(w, r, f, v);
+    return *f == fc;
 }
 
 std::vector<PhraseChunk*> chunkList(UnitContext& unit) {
@@ -286,7 +300,28 @@ void mergePass(UnitContext& unit, bool second) {
                 // with を keeps its verb in a phrase of its own (ベンキョーヲ|スル).
                 if (e->accentPosition == 0 && leadsIntoF && n < 4 &&
                     e->partOfSpeech() != kPosObjectParticle) {
+                    const int16_t own = x->accentPosition;
                     keepAccent();
+                    // A word that accents the flat clause before it (the dependent noun の
+                    // after a verb: キク’ノワ) puts the nucleus there once the two are one.
+                    int f2 = 0, v2 = 0;
+                    if (predicateContextPair(*e, *f, &f2, &v2) && own == 0 &&
+                        (f2 == 3 || f2 == 5) && l + v2 >= 1) {
+                        int a = l + v2;
+                        if (a > 1 && a - 1 < l) {
+                            // the nucleus lies in the clause: not on ー, ッ or ン
+                            const WordNode* m = e;
+                            int end = l;
+                            while (m != nullptr && end - moraCountOf(m) >= a) {
+                                end -= moraCountOf(m);
+                                m = m->prev;
+                            }
+                            if (m != nullptr &&
+                                isSpecialMora(moraAt(*m, a - (end - moraCountOf(m)) - 1)))
+                                --a;
+                        }
+                        x->accentPosition = static_cast<int16_t>(a);
+                    }
                 } else if ((x->accentPosition == 0 || x->accentPosition == n) && leadsIntoF &&
                            n < 4 && hasClass(f, 1, 3)) {
                     // A short phrase of a dependent noun (こと, の, ため) takes the accent of the
