@@ -267,6 +267,13 @@ LIGHT_VERBS = {("動詞", "いう")}
 NOUN_CONTEXT = {("助詞", "連体化", "の"): (2, 0), ("助詞", "格助詞", "の"): (2, 0)}
 
 
+# Combination type and value after a verb or an auxiliary (F1, V1) where the source's chain
+# rule would flatten the phrase: the auxiliary ある of である keeps its own nucleus after a flat
+# word (重要である ジューヨーデア’ル, 学生であった ガクセーデア’ッタ) and yields to an earlier
+# one (雨である ア’メデアル), as Tokyo speech says it. Keyed by part of speech and base form.
+PREDICATE_CONTEXT = {("助動詞", "ある"): (3, 1)}
+
+
 def base_accents(entries):
     """Nucleus of every verb and adjective in its terminal form (基本形), by part of speech,
     conjugation type, base form and the terminal form's reading."""
@@ -293,6 +300,9 @@ def split_entry(rules, e, problems, bases=None):
     noun = NOUN_CONTEXT.get((feats[0], feats[1], feats[6])) if len(feats) > 6 else None
     if noun is not None and nib[2] == 0:
         nib = nib[:2] + noun + nib[4:]
+    predicate = PREDICATE_CONTEXT.get((feats[0], feats[6])) if len(feats) > 6 else None
+    if predicate is not None:
+        nib = nib[:4] + predicate + nib[6:]
     reading = pron
     if is_katakana(e.surface) and morae(e.surface) is not None:
         # A word spelled in katakana reads as it is spelled; the source's pronunciation
