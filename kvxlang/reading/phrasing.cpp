@@ -11,6 +11,8 @@ namespace {
 
 constexpr uint16_t kKanaDa = 0x835F;          // ダ
 constexpr uint16_t kKanaI = 0x8343;           // イ
+constexpr uint16_t kKanaTe = 0x8365;          // テ
+constexpr uint16_t kKanaDe = 0x8366;          // デ
 constexpr uint16_t kPosObjectParticle = 252;  // を
 
 bool isPauseOrPhrase(uint16_t s) {
@@ -233,6 +235,14 @@ struct MergeState {
     int l = 0;
 };
 
+// The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
+bool teForm(const WordNode& e) {
+    if (e.prosodicClass != 9 || moraCountOf(&e) != 1 || e.prev == nullptr) return false;
+    if (!moraIs(e.moraCodes[0], kKanaTe) && !moraIs(e.moraCodes[0], kKanaDe)) return false;
+    const uint8_t c = e.prev->prosodicClass;
+    return c == 6 || c == 7 || c == 10 || c == 12 || c == 13;
+}
+
 bool afterIsNot3(const WordNode& x) {
     return x.next == nullptr || x.next->partOfSpeech() != 3;
 }
@@ -298,8 +308,14 @@ void mergePass(UnitContext& unit, bool second) {
                 // before a phrase of four morae or more Tokyo speech starts a new phrase even
                 // after a short flat one (ソノ|ニュ’ースワ, キョーソーガ|カ’クホサレル). An object
                 // with を keeps its verb in a phrase of its own (ベンキョーヲ|スル).
-                if (e->accentPosition == 0 && leadsIntoF && n < 4 &&
-                    e->partOfSpeech() != kPosObjectParticle) {
+                if (e->accentPosition == 0 && teForm(*e) && f->prosodicClass == 6 &&
+                    f->accentAttributes[kA1] == 4) {
+                    // A flat te-form and the subsidiary verb after it read as one phrase
+                    // whatever its length (ヨンデクダサ’イ, ワスレテシマッタ); after an
+                    // accented te-form the verb keeps a phrase of its own (タ’ベテ|クダサ’イ).
+                    keepAccent();
+                } else if (e->accentPosition == 0 && leadsIntoF && n < 4 &&
+                           e->partOfSpeech() != kPosObjectParticle) {
                     const int16_t own = x->accentPosition;
                     keepAccent();
                     // A word that accents the flat clause before it (the dependent noun の

@@ -261,6 +261,14 @@ class Piece:
 LIGHT_A1 = 4
 LIGHT_VERBS = {("動詞", "いう")}
 
+# Verbs that serve as subsidiary verbs after the te-form (読んでください, 書いてしまう).
+# Their words take A1 = 4 too, which lets a flat te-form and the verb read as one phrase
+# (ヨンデクダサ’イ) even where the analysis took the independent verb of the same spelling.
+# Only kana spellings (and 下さい, spelled like its base form) count: written in kanji these
+# verbs mostly stand on their own (行く, 来る, 見る).
+SUBSIDIARY_VERBS = {"くださる", "下さる", "くれる", "しまう", "もらう", "いただく", "あげる",
+                    "みる", "おく", "いく", "くる", "いる"}
+
 # Combination type and value after a noun (F0, V0) for particles whose chain rules name no
 # noun context: の after a noun accented on its last mora makes the phrase flat (橋’ + の ->
 # ハシノ) and keeps any other accent. Keyed by part of speech, its subtype and base form.
@@ -296,6 +304,10 @@ def split_entry(rules, e, problems, bases=None):
     chain = feats[10] if len(feats) > 10 else "*"
     nib = accent_nibbles(chain)
     if len(feats) > 6 and (feats[0], feats[6]) in LIGHT_VERBS and _hiragana(e.surface):
+        nib = (LIGHT_A1,) + nib[1:]
+    if (len(feats) > 6 and feats[0] == "動詞" and feats[6] in SUBSIDIARY_VERBS and
+            (_hiragana(e.surface) or
+             (not _hiragana(feats[6]) and e.surface[:1] == feats[6][:1]))):
         nib = (LIGHT_A1,) + nib[1:]
     noun = NOUN_CONTEXT.get((feats[0], feats[1], feats[6])) if len(feats) > 6 else None
     if noun is not None and nib[2] == 0:
