@@ -11,6 +11,7 @@ constexpr uint16_t kNasalMark = 0x8195;    // ＆
 constexpr uint16_t kKanaGi = 0x834D;       // ギ
 constexpr uint16_t kKanaKi = 0x834C;       // キ
 constexpr uint16_t kSemiVoiced = 0x814B;   // ゜
+constexpr uint16_t kKanaNa = 0x8369;       // ナ
 
 int value(uint8_t v) {
     return v == 15 ? -1 : v;
@@ -135,7 +136,13 @@ void adjustWordAccents(UnitContext& unit) {
             }
         }
         bool changed = false;
-        if (w->prosodicClass == 7 && moraCountOf(w) == 2 && w->wordAccent > 1 &&
+        // An adjective accented on its stem's last mora moves the nucleus back before the
+        // endings of its continuative and past forms, whatever the stem's length (タカ’イ ->
+        // タ’カク, ハゲシ’イ -> ハゲ’シク), except the adjectives in -ない, which keep it on
+        // ナ (スクナ’ク, エンリョナ’ク).
+        const int am = moraCountOf(w);
+        if (w->prosodicClass == 7 && am >= 2 && w->wordAccent > 1 &&
+            (am == 2 || (w->wordAccent == am && !moraIs(moraAt(*w, am - 1), kKanaNa))) &&
             ((hasClass(r, 13) && (r->attributeA == 2 || r->attributeA == 5)) ||
              hasClass(r, 12, 1))) {
             lower(*w);
