@@ -12,6 +12,7 @@ constexpr uint16_t kKanaGi = 0x834D;       // ギ
 constexpr uint16_t kKanaKi = 0x834C;       // キ
 constexpr uint16_t kSemiVoiced = 0x814B;   // ゜
 constexpr uint16_t kKanaNa = 0x8369;       // ナ
+constexpr uint16_t kPosSuffixVerb = 41;    // れる, られる, せる, させる
 
 int value(uint8_t v) {
     return v == 15 ? -1 : v;
@@ -275,6 +276,12 @@ int combineWithNext(WordNode& w, WordNode& r) {
         } else if (p == 0 && hasClass(&r, 12, 4) && w.prosodicClass == 9) {
             // A dependent verb after the particle of a flat verb (売られて|いる) adds no
             // nucleus: the whole chain reads flat in Tokyo speech.
+            r.accentPosition = 0;
+            result = kCombineFlat;
+        } else if (p == 0 && r.partOfSpeech() == kPosSuffixVerb &&
+                   (w.prosodicClass == 6 || w.prosodicClass == 13)) {
+            // The passive and causative of a flat verb stay flat (トメラレタ, イワセル,
+            // チューモクサレル); only an accented verb gives them a nucleus.
             r.accentPosition = 0;
             result = kCombineFlat;
         } else if (!hasClass(&w, 11) && ((rc == 6 && r.subclass != 4) || hasClass(&r, 12, 4) ||
