@@ -5,14 +5,17 @@
 namespace kvxlang {
 namespace {
 
-constexpr uint16_t kKanaTsu = 0x8363;      // ツ
-constexpr uint16_t kDevoiceMark = 0x8193;  // ％
-constexpr uint16_t kNasalMark = 0x8195;    // ＆
-constexpr uint16_t kKanaGi = 0x834D;       // ギ
-constexpr uint16_t kKanaKi = 0x834C;       // キ
-constexpr uint16_t kSemiVoiced = 0x814B;   // ゜
-constexpr uint16_t kKanaNa = 0x8369;       // ナ
-constexpr uint16_t kPosSuffixVerb = 41;    // れる, られる, せる, させる
+constexpr uint16_t kKanaTsu = 0x8363;              // ツ
+constexpr uint16_t kDevoiceMark = 0x8193;          // ％
+constexpr uint16_t kNasalMark = 0x8195;            // ＆
+constexpr uint16_t kKanaGi = 0x834D;               // ギ
+constexpr uint16_t kKanaKi = 0x834C;               // キ
+constexpr uint16_t kSemiVoiced = 0x814B;           // ゜
+constexpr uint16_t kKanaNa = 0x8369;               // ナ
+constexpr uint16_t kPosSuffixVerb = 41;            // れる, られる, せる, させる
+constexpr uint16_t kPosNaiPast = 148;              // なかっ
+constexpr uint16_t kPosNaiConditional = 152;       // なけれ
+constexpr uint16_t kPosNaiConditionalShort = 153;  // なきゃ, なけりゃ
 
 int value(uint8_t v) {
     return v == 15 ? -1 : v;
@@ -313,6 +316,13 @@ int combineWithNext(WordNode& w, WordNode& r) {
         }
     }
     if (r.partOfSpeech() == 214 && p == 0) r.accentPosition = static_cast<int16_t>(n + 3);
+    // The past and conditional forms of ない inflect like an adjective: after a flat verb their
+    // first mora carries the nucleus (イワナ’カッタ, イワナ’ケレバ, シナ’キャ); after an accented
+    // one the table's result stands (トラ’ナケレバ).
+    const uint16_t rp = r.partOfSpeech();
+    if ((rp == kPosNaiPast || rp == kPosNaiConditional || rp == kPosNaiConditionalShort) &&
+        p == 0 && w.prosodicClass != 9)
+        r.accentPosition = static_cast<int16_t>(n + 1);
     return result;
 }
 
