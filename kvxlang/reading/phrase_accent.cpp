@@ -12,6 +12,10 @@ constexpr uint16_t kKanaGi = 0x834D;               // ギ
 constexpr uint16_t kKanaKi = 0x834C;               // キ
 constexpr uint16_t kSemiVoiced = 0x814B;           // ゜
 constexpr uint16_t kKanaNa = 0x8369;               // ナ
+constexpr uint16_t kKanaTa = 0x835E;               // タ
+constexpr uint16_t kKanaDa = 0x835F;               // ダ
+constexpr uint16_t kKanaTe = 0x8365;               // テ
+constexpr uint16_t kKanaDe = 0x8366;               // デ
 constexpr uint16_t kPosSuffixVerb = 41;            // れる, られる, せる, させる
 constexpr uint16_t kPosNaiPast = 148;              // なかっ
 constexpr uint16_t kPosNaiConditional = 152;       // なけれ
@@ -39,6 +43,14 @@ bool isDiphthongTail(uint16_t before, uint16_t m) {
     if (v == kVowelI) return pv == kVowelA || pv == kVowelE;
     if (v == kVowelU) return pv == kVowelO;
     return false;
+}
+
+// The auxiliary た or the particle て (だ, で after a voiced sound) right after a verb form.
+bool taOrTe(const WordNode* w) {
+    if (w == nullptr || moraCountOf(w) != 1 || (w->prosodicClass != 9 && w->prosodicClass != 10))
+        return false;
+    const uint16_t m = w->moraCodes[0];
+    return moraIs(m, kKanaTa) || moraIs(m, kKanaDa) || moraIs(m, kKanaTe) || moraIs(m, kKanaDe);
 }
 
 bool singleKanji(const WordNode* w) {
@@ -172,7 +184,9 @@ void adjustWordAccents(UnitContext& unit) {
 
 void selectAttributes(const WordNode& w, const WordNode& r, int* f, int* v) {
     int context = 0;
-    if (w.prosodicClass == 6 || w.prosodicClass == 10 || (w.prosodicClass == 13 && w.subclass != 5))
+    // A verb-forming suffix (られ, させ, すぎ) is followed as a verb is (トラレ’テ).
+    if (w.prosodicClass == 6 || w.prosodicClass == 10 ||
+        (w.prosodicClass == 13 && w.subclass != 5) || hasClass(&w, 12, 4))
         context = 1;
     else if (w.prosodicClass == 7 || hasClass(&w, 13, 5))
         context = 2;
@@ -295,7 +309,10 @@ int combineWithNext(WordNode& w, WordNode& r) {
                 r.accentPosition = static_cast<int16_t>(a);
                 const_cast<WordNode*>(after)->accentPosition = static_cast<int16_t>(a);
             } else {
-                r.accentPosition = static_cast<int16_t>(rm > 1 ? n + rm - 1 : n + 1);
+                // Before た and て a one-mora passive or causative leaves the nucleus on the
+                // mora before it, as a verb's past and te-forms do (トラ’レテ, イジラ’レタ).
+                const bool back = rm > 1 || (r.partOfSpeech() == kPosSuffixVerb && taOrTe(after));
+                r.accentPosition = static_cast<int16_t>(back ? n + rm - 1 : n + 1);
             }
             result = kCombineShift;
         } else {

@@ -56,7 +56,8 @@ bool nounBeforeNoun(const WordNode& w) {
 // 2 of the accent attributes), when w is one and r has a pair of its own there.
 bool predicateContextPair(const WordNode& w, const WordNode& r, int* f, int* v) {
     int context = 0;
-    if (w.prosodicClass == 6 || w.prosodicClass == 10 || hasClass(&w, 13)) context = 1;
+    if (w.prosodicClass == 6 || w.prosodicClass == 10 || hasClass(&w, 13) || hasClass(&w, 12, 4))
+        context = 1;
     if (w.prosodicClass == 7 || hasClass(&w, 13, 5)) context = 2;
     if (context == 0) return false;
     const uint8_t fc = r.accentAttributes[context == 1 ? kF1 : kF2];
