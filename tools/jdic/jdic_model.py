@@ -274,6 +274,12 @@ SUBSIDIARY_VERBS = {"くださる", "下さる", "くれる", "しまう", "も�
 # ハシノ) and keeps any other accent. Keyed by part of speech, its subtype and base form.
 NOUN_CONTEXT = {("助詞", "連体化", "の"): (2, 0), ("助詞", "格助詞", "の"): (2, 0)}
 
+# Combination type and value after a noun (F0, V0) for the past form of the copula だ, whose
+# chain rule keeps a flat noun flat: after a flat word its own nucleus sounds (ムダダ’ッタ),
+# after an accented one the earlier nucleus stays (テ’ンキダッタ), as Tokyo speech says it.
+# Keyed by part of speech, conjugation type and form.
+COPULA_CONTEXT = {("助動詞", "特殊・ダ", "連用タ接続"): (3, 1)}
+
 
 # Combination type and value after a verb or an auxiliary (F1, V1) where the source's chain
 # rule would flatten the phrase: the auxiliary ある of である keeps its own nucleus after a flat
@@ -312,6 +318,9 @@ def split_entry(rules, e, problems, bases=None):
     noun = NOUN_CONTEXT.get((feats[0], feats[1], feats[6])) if len(feats) > 6 else None
     if noun is not None and nib[2] == 0:
         nib = nib[:2] + noun + nib[4:]
+    copula = COPULA_CONTEXT.get((feats[0], feats[4], feats[5])) if len(feats) > 5 else None
+    if copula is not None:
+        nib = nib[:2] + copula + nib[4:]
     predicate = PREDICATE_CONTEXT.get((feats[0], feats[6])) if len(feats) > 6 else None
     if predicate is not None:
         nib = nib[:4] + predicate + nib[6:]
