@@ -21,8 +21,9 @@ constexpr uint16_t kPosNaiPast = 148;              // なかっ
 constexpr uint16_t kPosNaiConditional = 152;       // なけれ
 constexpr uint16_t kPosNaiConditionalShort = 153;  // なきゃ, なけりゃ
 
+// A value nibble: 0..13 as they stand, 15 for -1 and 14 for -2.
 int value(uint8_t v) {
-    return v == 15 ? -1 : v;
+    return v >= 14 ? v - 16 : v;
 }
 
 void setAccent(WordNode& w, int a) {
@@ -61,12 +62,12 @@ bool adjustForAttribute2(WordNode& w) {
     uint8_t* at = w.accentAttributes;
     if (w.wordAccent >= 2) {
         lower(w);
-    } else if (at[kV0] >= 2 && at[kV0] != 15) {
+    } else if (value(at[kV0]) >= 2) {
         w.accentPosition = w.wordAccent;
     } else {
         return false;
     }
-    if (at[kF0] == 5 && at[kV0] > 1 && at[kV0] != 15) --at[kV0];
+    if (at[kF0] == 5 && value(at[kV0]) > 1) --at[kV0];
     return true;
 }
 

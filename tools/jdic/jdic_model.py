@@ -233,7 +233,9 @@ def accent_nibbles(chain):
         if not m:
             continue
         ctx, f, v = m.group(1), CHAIN_F.get(m.group(2), 0), int(m.group(3) or 0)
-        v = 15 if v < 0 else min(v, 14)
+        # A value nibble holds 0..13; 15 stands for -1 and 14 for -2 (た after an adjective
+        # puts the nucleus two morae back: タノシ’カッタ).
+        v = 16 + max(v, -2) if v < 0 else min(v, 13)
         if ctx in ("名詞", "助詞"):
             n[2], n[3] = f, v
         elif ctx in ("動詞", "特殊助動詞"):
