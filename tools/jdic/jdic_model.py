@@ -290,6 +290,9 @@ COPULA_CONTEXT = {("助動詞", "特殊・ダ", "連用タ接続"): (3, 1)}
 PREDICATE_CONTEXT = {("助動詞", "ある"): (3, 1)}
 
 
+ZURU_VERBS = "サ変・−ズル"
+
+
 def base_accents(entries):
     """Nucleus of every verb and adjective in its terminal form (基本形), by part of speech,
     conjugation type, base form and the terminal form's reading."""
@@ -298,8 +301,13 @@ def base_accents(entries):
         f = e.feats
         if len(f) > 9 and f[0] in ("動詞", "形容詞") and f[5] == "基本形":
             acc = accent_of(f[9])
+            reading = f[8].replace(DEVOICE, "")
+            if acc == 0 and f[4] == ZURU_VERBS and mora_count(reading):
+                # The verbs in -ずる are accented on ズ in Tokyo speech (生ずる ショーズ’ル,
+                # 禁ずる キンズ’ル), where the source leaves most of them flat.
+                acc = mora_count(reading) - 1
             if acc is not None:
-                out.setdefault((f[0], f[4], f[6], f[8].replace(DEVOICE, "")), acc)
+                out.setdefault((f[0], f[4], f[6], reading), acc)
     return out
 
 
