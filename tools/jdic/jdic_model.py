@@ -271,6 +271,11 @@ LIGHT_VERBS = {("動詞", "いう")}
 SUBSIDIARY_VERBS = {"くださる", "下さる", "くれる", "しまう", "もらう", "いただく", "あげる",
                     "みる", "おく", "いく", "くる", "いる"}
 
+# Compound rules of noun suffixes where the source's differ from Tokyo speech: a word in -者
+# is accented on the last mora of what precedes (ドクサ’イシャ, ニューインカ’ンジャ), a word in
+# -的 is flat (コーカテキ, カガクテキ). Keyed by surface and pronunciation.
+SUFFIX_CHAIN = {("者", "シャ"): "C3", ("者", "ジャ"): "C3", ("的", "テキ"): "C4"}
+
 # Combination type and value after a noun (F0, V0) for particles whose chain rules name no
 # noun context: の after a noun accented on its last mora makes the phrase flat (橋’ + の ->
 # ハシノ) and keeps any other accent. Keyed by part of speech, its subtype and base form.
@@ -318,6 +323,8 @@ def split_entry(rules, e, problems, bases=None):
     pron = feats[8] if len(feats) > 8 else "*"
     acc = accent_of(feats[9]) if len(feats) > 9 else None
     chain = feats[10] if len(feats) > 10 else "*"
+    if len(feats) > 8 and (feats[0], feats[1]) == ("名詞", "接尾"):
+        chain = SUFFIX_CHAIN.get((e.surface, feats[8]), chain)
     nib = accent_nibbles(chain)
     if len(feats) > 6 and (feats[0], feats[6]) in LIGHT_VERBS and _hiragana(e.surface):
         nib = (LIGHT_A1,) + nib[1:]
