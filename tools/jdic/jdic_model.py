@@ -273,8 +273,11 @@ SUBSIDIARY_VERBS = {"くださる", "下さる", "くれる", "しまう", "も�
 
 # Compound rules of noun suffixes where the source's differ from Tokyo speech: a word in -者
 # is accented on the last mora of what precedes (ドクサ’イシャ, ニューインカ’ンジャ), a word in
-# -的 is flat (コーカテキ, カガクテキ). Keyed by surface and pronunciation.
-SUFFIX_CHAIN = {("者", "シャ"): "C3", ("者", "ジャ"): "C3", ("的", "テキ"): "C4"}
+# -的 is flat (コーカテキ, カガクテキ), and さん and ちゃん, whose rule the source leaves
+# malformed, keep the name's accent as くん and さま do (サワダサン, ス’ミスサン). Keyed by
+# surface and pronunciation.
+SUFFIX_CHAIN = {("者", "シャ"): "C3", ("者", "ジャ"): "C3", ("的", "テキ"): "C4",
+                ("さん", "サン"): "C5", ("ちゃん", "チャン"): "C5"}
 
 # Combination type and value after a noun (F0, V0) for particles whose chain rules name no
 # noun context: の after a noun accented on its last mora makes the phrase flat (橋’ + の ->
