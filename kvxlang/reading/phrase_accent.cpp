@@ -5,15 +5,25 @@
 namespace kvxlang {
 namespace {
 
-constexpr uint16_t kKanaTsu = 0x8363;      // ツ
-constexpr uint16_t kDevoiceMark = 0x8193;  // ％
-constexpr uint16_t kNasalMark = 0x8195;    // ＆
-constexpr uint16_t kKanaGi = 0x834D;       // ギ
-constexpr uint16_t kKanaKi = 0x834C;       // キ
-constexpr uint16_t kSemiVoiced = 0x814B;   // ゜
+constexpr uint16_t kKanaTsu = 0x8363;              // ツ
+constexpr uint16_t kDevoiceMark = 0x8193;          // ％
+constexpr uint16_t kNasalMark = 0x8195;            // ＆
+constexpr uint16_t kKanaGi = 0x834D;               // ギ
+constexpr uint16_t kKanaKi = 0x834C;               // キ
+constexpr uint16_t kSemiVoiced = 0x814B;           // ゜
+constexpr uint16_t kKanaNa = 0x8369;               // ナ
+constexpr uint16_t kKanaTa = 0x835E;               // タ
+constexpr uint16_t kKanaDa = 0x835F;               // ダ
+constexpr uint16_t kKanaTe = 0x8365;               // テ
+constexpr uint16_t kKanaDe = 0x8366;               // デ
+constexpr uint16_t kPosSuffixVerb = 41;            // れる, られる, せる, させる
+constexpr uint16_t kPosNaiPast = 148;              // なかっ
+constexpr uint16_t kPosNaiConditional = 152;       // なけれ
+constexpr uint16_t kPosNaiConditionalShort = 153;  // なきゃ, なけりゃ
 
+// A value nibble: 0..13 as they stand, 15 for -1 and 14 for -2.
 int value(uint8_t v) {
-    return v == 15 ? -1 : v;
+    return v >= 14 ? v - 16 : v;
 }
 
 void setAccent(WordNode& w, int a) {
@@ -24,11 +34,6 @@ void lower(WordNode& w) {
     setAccent(w, w.wordAccent - 1);
 }
 
-bool isSpecialMora(uint16_t m) {
-    if (moraConsonant(m) != kConsonantNone) return false;
-    const uint8_t v = moraVowel(m);
-    return v == kVowelLong || v == kVowelGeminate || v == kVowelMoraicNasal;
-}
 bool hasNoConsonant(uint16_t m) {
     return m < kMoraCount && moraConsonant(m) == kConsonantNone;
 }
@@ -41,6 +46,14 @@ bool isDiphthongTail(uint16_t before, uint16_t m) {
     return false;
 }
 
+// The auxiliary た or the particle て (だ, で after a voiced sound) right after a verb form.
+bool taOrTe(const WordNode* w) {
+    if (w == nullptr || moraCountOf(w) != 1 || (w->prosodicClass != 9 && w->prosodicClass != 10))
+        return false;
+    const uint16_t m = w->moraCodes[0];
+    return moraIs(m, kKanaTa) || moraIs(m, kKanaDa) || moraIs(m, kKanaTe) || moraIs(m, kKanaDe);
+}
+
 bool singleKanji(const WordNode* w) {
     return w && w->entry && w->entry->surfaceLength == 1 && isKanji(surfaceAt(*w, 0));
 }
@@ -49,12 +62,12 @@ bool adjustForAttribute2(WordNode& w) {
     uint8_t* at = w.accentAttributes;
     if (w.wordAccent >= 2) {
         lower(w);
-    } else if (at[kV0] >= 2 && at[kV0] != 15) {
+    } else if (value(at[kV0]) >= 2) {
         w.accentPosition = w.wordAccent;
     } else {
         return false;
     }
-    if (at[kF0] == 5 && at[kV0] > 1 && at[kV0] != 15) --at[kV0];
+    if (at[kF0] == 5 && value(at[kV0]) > 1) --at[kV0];
     return true;
 }
 
@@ -140,7 +153,13 @@ void adjustWordAccents(UnitContext& unit) {
             }
         }
         bool changed = false;
-        if (w->prosodicClass == 7 && moraCountOf(w) == 2 && w->wordAccent > 1 &&
+        // An adjective accented on its stem's last mora moves the nucleus back before the
+        // endings of its continuative and past forms, whatever the stem's length (タカ’イ ->
+        // タ’カク, ハゲシ’イ -> ハゲ’シク), except the adjectives in -ない, which keep it on
+        // ナ (スクナ’ク, エンリョナ’ク).
+        const int am = moraCountOf(w);
+        if (w->prosodicClass == 7 && am >= 2 && w->wordAccent > 1 &&
+            (am == 2 || (w->wordAccent == am && !moraIs(moraAt(*w, am - 1), kKanaNa))) &&
             ((hasClass(r, 13) && (r->attributeA == 2 || r->attributeA == 5)) ||
              hasClass(r, 12, 1))) {
             lower(*w);
@@ -166,7 +185,9 @@ void adjustWordAccents(UnitContext& unit) {
 
 void selectAttributes(const WordNode& w, const WordNode& r, int* f, int* v) {
     int context = 0;
-    if (w.prosodicClass == 6 || w.prosodicClass == 10 || (w.prosodicClass == 13 && w.subclass != 5))
+    // A verb-forming suffix (られ, させ, すぎ) is followed as a verb is (トラレ’テ).
+    if (w.prosodicClass == 6 || w.prosodicClass == 10 ||
+        (w.prosodicClass == 13 && w.subclass != 5) || hasClass(&w, 12, 4))
         context = 1;
     else if (w.prosodicClass == 7 || hasClass(&w, 13, 5))
         context = 2;
@@ -248,6 +269,15 @@ int combineWithNext(WordNode& w, WordNode& r) {
         f = 0;
         result = -1;
     } else {
+        // A word that combines differently after a verb or an adjective than after a noun
+        // (the dependent noun の: キク’ノワ after a flat verb, but ハシノ after a noun) takes
+        // the pair of that context whatever its own class.
+        int fc = 0, vc = 0;
+        selectAttributes(w, r, &fc, &vc);
+        if (fc != 0 && fc != f) {
+            f = fc;
+            v = vc;
+        }
         result = -1;
     }
     if (result < 0 && f != 0) {
@@ -266,6 +296,12 @@ int combineWithNext(WordNode& w, WordNode& r) {
             // nucleus: the whole chain reads flat in Tokyo speech.
             r.accentPosition = 0;
             result = kCombineFlat;
+        } else if (p == 0 && r.partOfSpeech() == kPosSuffixVerb &&
+                   (w.prosodicClass == 6 || w.prosodicClass == 13)) {
+            // The passive and causative of a flat verb stay flat (トメラレタ, イワセル,
+            // チューモクサレル); only an accented verb gives them a nucleus.
+            r.accentPosition = 0;
+            result = kCombineFlat;
         } else if (!hasClass(&w, 11) && ((rc == 6 && r.subclass != 4) || hasClass(&r, 12, 4) ||
                                          hasClass(&r, 12, 2) || rc == 7)) {
             const int rm = moraCountOf(&r);
@@ -274,7 +310,10 @@ int combineWithNext(WordNode& w, WordNode& r) {
                 r.accentPosition = static_cast<int16_t>(a);
                 const_cast<WordNode*>(after)->accentPosition = static_cast<int16_t>(a);
             } else {
-                r.accentPosition = static_cast<int16_t>(rm > 1 ? n + rm - 1 : n + 1);
+                // Before た and て a one-mora passive or causative leaves the nucleus on the
+                // mora before it, as a verb's past and te-forms do (トラ’レテ, イジラ’レタ).
+                const bool back = rm > 1 || (r.partOfSpeech() == kPosSuffixVerb && taOrTe(after));
+                r.accentPosition = static_cast<int16_t>(back ? n + rm - 1 : n + 1);
             }
             result = kCombineShift;
         } else {
@@ -295,6 +334,13 @@ int combineWithNext(WordNode& w, WordNode& r) {
         }
     }
     if (r.partOfSpeech() == 214 && p == 0) r.accentPosition = static_cast<int16_t>(n + 3);
+    // The past and conditional forms of ない inflect like an adjective: after a flat verb their
+    // first mora carries the nucleus (イワナ’カッタ, イワナ’ケレバ, シナ’キャ); after an accented
+    // one the table's result stands (トラ’ナケレバ).
+    const uint16_t rp = r.partOfSpeech();
+    if ((rp == kPosNaiPast || rp == kPosNaiConditional || rp == kPosNaiConditionalShort) &&
+        p == 0 && w.prosodicClass != 9)
+        r.accentPosition = static_cast<int16_t>(n + 1);
     return result;
 }
 

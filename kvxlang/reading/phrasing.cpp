@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "kvxlang/reading/phrase_accent.h"
 #include "kvxlang/reading/prosody_helpers.h"
 
 namespace kvxlang {
@@ -10,6 +11,8 @@ namespace {
 
 constexpr uint16_t kKanaDa = 0x835F;          // ダ
 constexpr uint16_t kKanaI = 0x8343;           // イ
+constexpr uint16_t kKanaTe = 0x8365;          // テ
+constexpr uint16_t kKanaDe = 0x8366;          // デ
 constexpr uint16_t kPosObjectParticle = 252;  // を
 
 bool isPauseOrPhrase(uint16_t s) {
@@ -47,6 +50,20 @@ bool isLight(const WordNode* first) {
 bool nounBeforeNoun(const WordNode& w) {
     return w.prosodicClass == 1 && w.subclass != 3 && w.partOfSpeech() != 133 &&
            hasClass(w.next, 1);
+}
+
+// The combination pair that r has for following a verb or an adjective form w (context 1 or
+// 2 of the accent attributes), when w is one and r has a pair of its own there.
+bool predicateContextPair(const WordNode& w, const WordNode& r, int* f, int* v) {
+    int context = 0;
+    if (w.prosodicClass == 6 || w.prosodicClass == 10 || hasClass(&w, 13) || hasClass(&w, 12, 4))
+        context = 1;
+    if (w.prosodicClass == 7 || hasClass(&w, 13, 5)) context = 2;
+    if (context == 0) return false;
+    const uint8_t fc = r.accentAttributes[context == 1 ? kF1 : kF2];
+    if (fc == 0 || fc > 7) return false;
+    selectAttributes(w, r, f, v);
+    return *f == fc;
 }
 
 std::vector<PhraseChunk*> chunkList(UnitContext& unit) {
@@ -219,6 +236,14 @@ struct MergeState {
     int l = 0;
 };
 
+// The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
+bool teForm(const WordNode& e) {
+    if (e.prosodicClass != 9 || moraCountOf(&e) != 1 || e.prev == nullptr) return false;
+    if (!moraIs(e.moraCodes[0], kKanaTe) && !moraIs(e.moraCodes[0], kKanaDe)) return false;
+    const uint8_t c = e.prev->prosodicClass;
+    return c == 6 || c == 7 || c == 10 || c == 12 || c == 13;
+}
+
 bool afterIsNot3(const WordNode& x) {
     return x.next == nullptr || x.next->partOfSpeech() != 3;
 }
@@ -284,9 +309,36 @@ void mergePass(UnitContext& unit, bool second) {
                 // before a phrase of four morae or more Tokyo speech starts a new phrase even
                 // after a short flat one (ソノ|ニュ’ースワ, キョーソーガ|カ’クホサレル). An object
                 // with を keeps its verb in a phrase of its own (ベンキョーヲ|スル).
-                if (e->accentPosition == 0 && leadsIntoF && n < 4 &&
-                    e->partOfSpeech() != kPosObjectParticle) {
+                if (e->accentPosition == 0 && teForm(*e) && f->prosodicClass == 6 &&
+                    f->accentAttributes[kA1] == 4) {
+                    // A flat te-form and the subsidiary verb after it read as one phrase
+                    // whatever its length (ヨンデクダサ’イ, ワスレテシマッタ); after an
+                    // accented te-form the verb keeps a phrase of its own (タ’ベテ|クダサ’イ).
                     keepAccent();
+                } else if (e->accentPosition == 0 && leadsIntoF && n < 4 &&
+                           e->partOfSpeech() != kPosObjectParticle) {
+                    const int16_t own = x->accentPosition;
+                    keepAccent();
+                    // A word that accents the flat clause before it (the dependent noun の
+                    // after a verb: キク’ノワ) puts the nucleus there once the two are one.
+                    int f2 = 0, v2 = 0;
+                    if (predicateContextPair(*e, *f, &f2, &v2) && own == 0 &&
+                        (f2 == 3 || f2 == 5) && l + v2 >= 1) {
+                        int a = l + v2;
+                        if (a > 1 && a - 1 < l) {
+                            // the nucleus lies in the clause: not on ー, ッ or ン
+                            const WordNode* m = e;
+                            int end = l;
+                            while (m != nullptr && end - moraCountOf(m) >= a) {
+                                end -= moraCountOf(m);
+                                m = m->prev;
+                            }
+                            if (m != nullptr &&
+                                isSpecialMora(moraAt(*m, a - (end - moraCountOf(m)) - 1)))
+                                --a;
+                        }
+                        x->accentPosition = static_cast<int16_t>(a);
+                    }
                 } else if ((x->accentPosition == 0 || x->accentPosition == n) && leadsIntoF &&
                            n < 4 && hasClass(f, 1, 3)) {
                     // A short phrase of a dependent noun (こと, の, ため) takes the accent of the

@@ -26,6 +26,12 @@ inline bool beginsWithJoinedMora(const WordNode* w) {
     const uint16_t m = w->moraCodes[0];
     return m == kMoraLong || m == kMoraLongDash || m == kMoraGeminate;
 }
+// ー, －, ッ or ン: a mora that cannot carry an accent nucleus.
+inline bool isSpecialMora(uint16_t m) {
+    if (moraConsonant(m) != kConsonantNone) return false;
+    const uint8_t v = moraVowel(m);
+    return v == kVowelLong || v == kVowelGeminate || v == kVowelMoraicNasal;
+}
 // Whether the mora's form is exactly the given Shift_JIS characters (up to three).
 inline bool moraIs(uint16_t code, uint16_t c0, uint16_t c1 = 0, uint16_t c2 = 0) {
     if (code >= kMoraCount) return false;

@@ -364,6 +364,138 @@ TEST(Phrasing, DependentNounPhraseTakesTheAccentOfTheClauseBeforeIt) {
     }
 }
 
+// Regroups a test unit's words into chunks of the given sizes, each chunk modifying the next.
+void groupChunks(TestUnit& u, std::initializer_list<int> sizes) {
+    size_t word = 0;
+    PhraseChunk* prev = nullptr;
+    size_t ci = 0;
+    for (int size : sizes) {
+        PhraseChunk& c = u.chunks[ci++];
+        c.firstWord = &u.nodes[word];
+        c.lastWord = &u.nodes[word + static_cast<size_t>(size) - 1];
+        for (int i = 0; i < size; ++i) u.nodes[word++].chunk = &c;
+        c.prev = prev;
+        c.next = nullptr;
+        c.target = nullptr;
+        if (prev != nullptr) {
+            prev->next = &c;
+            prev->target = &c;
+            prev->relationType = 1;
+        }
+        prev = &c;
+    }
+    u.unit.lastChunk = prev;
+}
+
+using A = std::array<uint8_t, 8>;  // A1, A2, F0, F1, F2, V0, V1, V2
+
+// A word that accents the clause before it after a verb (the dependent noun の: F1 = 3, V1 = 0)
+// does so whether the two were combined in one chunk or merged from two phrases, and only
+// after a predicate.
+TEST(PhraseAccent, ContextPairOfAnyWordAfterAPredicate) {
+    const A no{0, 0, 0, 3, 0, 0, 0, 0};
+    struct Case {
+        W first;
+        bool twoChunks;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {word("キク").accent(0).klass(6, 1), false, "キ％ク＊ノワ，"},
+        {word("キク").accent(0).klass(6, 1), true, "キ％ク＊ノワ，"},
+        {word("キク").accent(1).klass(6, 1), true, "キ％＊クノワ，"},
+        {word("ハシ").accent(0).klass(1), true, "ハシノワ，"},  // after a noun: no accent
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({c.first, word("ノ").accent(0).klass(1, 3).partOfSpeech(3),
+                    word("ワ").accent(0).klass(9).partOfSpeech(279)});
+        std::memcpy(u.nodes[1].accentAttributes, no.data(), 8);
+        if (c.twoChunks)
+            groupChunks(u, {1, 2});
+        else
+            groupChunks(u, {3});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// A subsidiary verb (A1 = 4) joins a flat te-form whatever its length; after an accented
+// te-form, or as an ordinary verb, it keeps its own phrase.
+TEST(Phrasing, FlatTeFormJoinsTheSubsidiaryVerb) {
+    struct Case {
+        uint8_t verbAccent, a1;
+        const char* particle;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {0, 4, "デ", "ヨンデクダサ’イ，"},
+        {2, 4, "デ", "ヨ’ンデ　クダサ＊イ，"},
+        {0, 0, "デ", "ヨンデ　クダサ＊イ，"},
+        {0, 4, "ニ", "ヨンニ　クダサ＊イ，"},  // not a te-form
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("ヨン").accent(c.verbAccent).klass(6, 1),
+                    word(c.particle).accent(0).klass(9).partOfSpeech(277),
+                    word("クダサ").accent(3).klass(6, 1).partOfSpeech(98),
+                    word("イ").accent(0).klass(13, 1).partOfSpeech(472)});
+        u.nodes[2].accentAttributes[kA1] = c.a1;
+        groupChunks(u, {2, 2});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// Verb and adjective forms whose nucleus the neighbouring word decides.
+TEST(PhraseAccent, NucleiInVerbAndAdjectiveForms) {
+    struct Case {
+        std::vector<W> words;
+        uint8_t endingA;  // attribute byte a of the second word
+        const char* expected;
+    };
+    const Case kCases[] = {
+        // An adjective accented on its stem's last mora moves it back before く, whatever
+        // the stem's length, but an adjective in -ない keeps it on ナ.
+        {{word("ヨワ").accent(2).klass(7), word("ク").accent(0).klass(13, 5).partOfSpeech(493)},
+         2,
+         "ヨ＊ワク，"},
+        {{word("アカル").accent(3).klass(7), word("ク").accent(0).klass(13, 5).partOfSpeech(493)},
+         2,
+         "アカ＊ルク，"},
+        {{word("オサナ").accent(3).klass(7), word("ク").accent(0).klass(13, 5).partOfSpeech(493)},
+         2,
+         "オサナ＊ク，"},
+        // The passive of a flat verb stays flat; after an accented verb a one-mora passive
+        // leaves the nucleus before it ahead of た.
+        {{word("トメ").accent(0).klass(6, 2).partOfSpeech(99),
+          word("ラレ").accent(1).klass(12, 4).partOfSpeech(41),
+          word("タ").accent(0).klass(10).partOfSpeech(197)},
+         0,
+         "トメラレタ，"},
+        {{word("イジ").accent(2).klass(6, 1).partOfSpeech(98),
+          word("ラ").accent(0).klass(13, 1).partOfSpeech(463),
+          word("レ").accent(0).klass(12, 4).partOfSpeech(41),
+          word("タ").accent(0).klass(10).partOfSpeech(197)},
+         1,
+         "イジラ＊レタ，"},
+        // The past of ない after a flat verb carries the nucleus on its first mora; after an
+        // accented verb the verb's stays.
+        {{word("イワ").accent(0).klass(6, 1), word("ナカッ").accent(1).klass(10).partOfSpeech(148),
+          word("タ").accent(0).klass(10).partOfSpeech(197)},
+         0,
+         "イワナ＊カッタ，"},
+        {{word("カカ").accent(1).klass(6, 1), word("ナカッ").accent(1).klass(10).partOfSpeech(148),
+          word("タ").accent(0).klass(10).partOfSpeech(197)},
+         0,
+         "カ＊カナカッタ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u(c.words);
+        groupChunks(u, {static_cast<int>(c.words.size())});
+        u.nodes[1].attributeA = c.endingA;
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
 // Units of any shape: accents stay inside their phrases and nothing crashes.
 TEST(PhraseAccent, RandomUnitsKeepAccentsInsidePhrases) {
     std::mt19937 rng(7);

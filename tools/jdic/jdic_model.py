@@ -233,7 +233,9 @@ def accent_nibbles(chain):
         if not m:
             continue
         ctx, f, v = m.group(1), CHAIN_F.get(m.group(2), 0), int(m.group(3) or 0)
-        v = 15 if v < 0 else min(v, 14)
+        # A value nibble holds 0..13; 15 stands for -1 and 14 for -2 (た after an adjective
+        # puts the nucleus two morae back: タノシ’カッタ).
+        v = 16 + max(v, -2) if v < 0 else min(v, 13)
         if ctx in ("名詞", "助詞"):
             n[2], n[3] = f, v
         elif ctx in ("動詞", "特殊助動詞"):
@@ -261,10 +263,42 @@ class Piece:
 LIGHT_A1 = 4
 LIGHT_VERBS = {("動詞", "いう")}
 
+# Verbs that serve as subsidiary verbs after the te-form (読んでください, 書いてしまう).
+# Their words take A1 = 4 too, which lets a flat te-form and the verb read as one phrase
+# (ヨンデクダサ’イ) even where the analysis took the independent verb of the same spelling.
+# Only kana spellings (and 下さい, spelled like its base form) count: written in kanji these
+# verbs mostly stand on their own (行く, 来る, 見る).
+SUBSIDIARY_VERBS = {"くださる", "下さる", "くれる", "しまう", "もらう", "いただく", "あげる",
+                    "みる", "おく", "いく", "くる", "いる"}
+
+# Compound rules of noun suffixes where the source's differ from Tokyo speech: a word in -者
+# is accented on the last mora of what precedes (ドクサ’イシャ, ニューインカ’ンジャ), a word in
+# -的 is flat (コーカテキ, カガクテキ), and さん and ちゃん, whose rule the source leaves
+# malformed, keep the name's accent as くん and さま do (サワダサン, ス’ミスサン). Keyed by
+# surface and pronunciation.
+SUFFIX_CHAIN = {("者", "シャ"): "C3", ("者", "ジャ"): "C3", ("的", "テキ"): "C4",
+                ("さん", "サン"): "C5", ("ちゃん", "チャン"): "C5"}
+
 # Combination type and value after a noun (F0, V0) for particles whose chain rules name no
 # noun context: の after a noun accented on its last mora makes the phrase flat (橋’ + の ->
 # ハシノ) and keeps any other accent. Keyed by part of speech, its subtype and base form.
 NOUN_CONTEXT = {("助詞", "連体化", "の"): (2, 0), ("助詞", "格助詞", "の"): (2, 0)}
+
+# Combination type and value after a noun (F0, V0) for the past form of the copula だ, whose
+# chain rule keeps a flat noun flat: after a flat word its own nucleus sounds (ムダダ’ッタ),
+# after an accented one the earlier nucleus stays (テ’ンキダッタ), as Tokyo speech says it.
+# Keyed by part of speech, conjugation type and form.
+COPULA_CONTEXT = {("助動詞", "特殊・ダ", "連用タ接続"): (3, 1)}
+
+
+# Combination type and value after a verb or an auxiliary (F1, V1) where the source's chain
+# rule would flatten the phrase: the auxiliary ある of である keeps its own nucleus after a flat
+# word (重要である ジューヨーデア’ル, 学生であった ガクセーデア’ッタ) and yields to an earlier
+# one (雨である ア’メデアル), as Tokyo speech says it. Keyed by part of speech and base form.
+PREDICATE_CONTEXT = {("助動詞", "ある"): (3, 1)}
+
+
+ZURU_VERBS = "サ変・−ズル"
 
 
 def base_accents(entries):
@@ -275,8 +309,13 @@ def base_accents(entries):
         f = e.feats
         if len(f) > 9 and f[0] in ("動詞", "形容詞") and f[5] == "基本形":
             acc = accent_of(f[9])
+            reading = f[8].replace(DEVOICE, "")
+            if acc == 0 and f[4] == ZURU_VERBS and mora_count(reading):
+                # The verbs in -ずる are accented on ズ in Tokyo speech (生ずる ショーズ’ル,
+                # 禁ずる キンズ’ル), where the source leaves most of them flat.
+                acc = mora_count(reading) - 1
             if acc is not None:
-                out.setdefault((f[0], f[4], f[6], f[8].replace(DEVOICE, "")), acc)
+                out.setdefault((f[0], f[4], f[6], reading), acc)
     return out
 
 
@@ -287,12 +326,24 @@ def split_entry(rules, e, problems, bases=None):
     pron = feats[8] if len(feats) > 8 else "*"
     acc = accent_of(feats[9]) if len(feats) > 9 else None
     chain = feats[10] if len(feats) > 10 else "*"
+    if len(feats) > 8 and (feats[0], feats[1]) == ("名詞", "接尾"):
+        chain = SUFFIX_CHAIN.get((e.surface, feats[8]), chain)
     nib = accent_nibbles(chain)
     if len(feats) > 6 and (feats[0], feats[6]) in LIGHT_VERBS and _hiragana(e.surface):
+        nib = (LIGHT_A1,) + nib[1:]
+    if (len(feats) > 6 and feats[0] == "動詞" and feats[6] in SUBSIDIARY_VERBS and
+            (_hiragana(e.surface) or
+             (not _hiragana(feats[6]) and e.surface[:1] == feats[6][:1]))):
         nib = (LIGHT_A1,) + nib[1:]
     noun = NOUN_CONTEXT.get((feats[0], feats[1], feats[6])) if len(feats) > 6 else None
     if noun is not None and nib[2] == 0:
         nib = nib[:2] + noun + nib[4:]
+    copula = COPULA_CONTEXT.get((feats[0], feats[4], feats[5])) if len(feats) > 5 else None
+    if copula is not None:
+        nib = nib[:2] + copula + nib[4:]
+    predicate = PREDICATE_CONTEXT.get((feats[0], feats[6])) if len(feats) > 6 else None
+    if predicate is not None:
+        nib = nib[:4] + predicate + nib[6:]
     reading = pron
     if is_katakana(e.surface) and morae(e.surface) is not None:
         # A word spelled in katakana reads as it is spelled; the source's pronunciation

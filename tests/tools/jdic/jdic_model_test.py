@@ -83,7 +83,8 @@ class AccentTest(unittest.TestCase):
             ("P2", (0, 2, 0, 0, 0, 0, 0, 0)),
             ("名詞%F2@1/動詞%F1/形容詞%F2@0", (0, 0, 3, 1, 1, 0, 3, 0)),
             ("動詞%F4@1", (0, 0, 0, 0, 5, 1, 0, 0)),
-            ("形容詞%F4@-2", (0, 0, 0, 0, 0, 0, 5, 15)),
+            ("形容詞%F4@-2", (0, 0, 0, 0, 0, 0, 5, 14)),  # -2 is 14, -1 is 15
+            ("名詞%F2@-1", (0, 0, 3, 15, 0, 0, 0, 0)),
             ("*", (0, 0, 0, 0, 0, 0, 0, 0)),
         ]
         for chain, want in cases:
@@ -91,13 +92,16 @@ class AccentTest(unittest.TestCase):
 
     def test_stems_carry_the_terminal_forms_nucleus(self):
         terminal = [entry("若い", "形容詞,自立,*,*,形容詞・アウオ段,基本形,若い,ワカイ,ワカイ,2/3,*"),
-                    entry("対する", "動詞,自立,*,*,サ変・−スル,基本形,対する,タイスル,タイスル,3/4,*")]
+                    entry("対する", "動詞,自立,*,*,サ変・−スル,基本形,対する,タイスル,タイスル,3/4,*"),
+                    entry("生ずる", "動詞,自立,*,*,サ変・−ズル,基本形,生ずる,ショウズル,ショーズル,0/4,*")]
         bases = jm.base_accents(terminal)
         cases = [
             # 若く is ワ’カク in the source; its stem takes 若い's nucleus all the same.
             ("若く", "形容詞,自立,*,*,形容詞・アウオ段,連用テ接続,若い,ワカク,ワカク,1/3,*", 2),
             # a サ変 stem keeps a nucleus that lies in する
             ("対し", "動詞,自立,*,*,サ変・−スル,連用形,対する,タイシ,タイシ,1/3,*", 3),
+            # a verb in -ずる that the source leaves flat is accented on ズ
+            ("生ずる", "動詞,自立,*,*,サ変・−ズル,基本形,生ずる,ショウズル,ショーズル,0/4,*", 3),
             # without a terminal entry the form's own nucleus, clamped to the stem
             ("高く", "形容詞,自立,*,*,形容詞・アウオ段,連用テ接続,高い,タカク,タカク,3/3,*", 2),
         ]
@@ -111,10 +115,28 @@ class AccentTest(unittest.TestCase):
             ("いう", "動詞,自立,*,*,五段・ワ行促音便,基本形,いう,イウ,イウ,0/2,*",
              (jm.LIGHT_A1, 0, 0, 0)),
             ("言う", "動詞,自立,*,*,五段・ワ行促音便,基本形,言う,イウ,イウ,0/2,*", (0, 0, 0, 0)),
+            # subsidiary verbs spelled in kana (and 下さい) lean on a te-form; 来る does not
+            ("ください", "動詞,自立,*,*,五段・ラ行特殊,連用形,くださる,クダサイ,クダサイ,3/4,*",
+             (jm.LIGHT_A1, 0, 0, 0)),
+            ("下さい", "動詞,自立,*,*,五段・ラ行特殊,連用形,下さる,クダサイ,クダサイ,3/4,*",
+             (jm.LIGHT_A1, 0, 0, 0)),
+            ("き", "動詞,非自立,*,*,カ変・クル,連用形,くる,キ,キ,1/1,動詞%F4@1", (jm.LIGHT_A1, 0, 0, 0)),
+            ("来る", "動詞,自立,*,*,カ変・来ル,基本形,来る,クル,クル,1/2,*", (0, 0, 0, 0)),
+            # the copula's past, and the suffixes -者, -的 and さん
+            ("だっ", "助動詞,*,*,*,特殊・ダ,連用タ接続,だ,ダッ,ダッ,0/2,名詞%F1", (0, 0, 3, 1)),
+            ("者", "名詞,接尾,一般,*,*,*,者,シャ,シャ,1/1,C4", (0, 0, 5, 0)),
+            ("者", "名詞,一般,*,*,*,*,者,モノ,モノ,2/2,C4", (0, 0, 7, 0)),
+            ("的", "名詞,接尾,形容動詞語幹,*,*,*,的,テキ,テキ,0/2,C3", (0, 0, 7, 0)),
+            ("さん", "名詞,接尾,人名,*,*,*,さん,サン,サン,0/2,-1", (0, 0, 1, 0)),
         ]
         for surface, feature, want in cases:
             out = jm.split_entry(RULES, entry(surface, feature), [])
             self.assertEqual(out[0].nibbles[:4], want, surface)
+
+    def test_auxiliary_ある_keeps_its_nucleus_after_a_verb(self):
+        out = jm.split_entry(RULES, entry(
+            "ある", "助動詞,*,*,*,五段・ラ行アル,基本形,ある,アル,アル,1/2,動詞%F1"), [])
+        self.assertEqual(out[0].nibbles[4:6], (3, 1))
 
     def test_readings_split_into_table_morae(self):
         self.assertEqual(jm.morae("キョー"), ["キョ", "ー"])
