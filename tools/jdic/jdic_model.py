@@ -521,3 +521,100 @@ def particle_swallowers(entries, matrix):
                 joins or _plain_reading(split[1]) != _plain_reading(e.feats[8])):
             lines.add(e.line)
     return lines
+
+
+# Parts of speech of the words that outranked_words() may leave out: words that do not
+# inflect and are not function words (particles and auxiliaries keep fixed codes, and verbs
+# and adjectives share their stems between forms).
+OUTRANKED_POS = ("名詞", "副詞", "連体詞", "接頭詞", "接続詞", "感動詞")
+OUTRANKED_MAX_LEN = 8
+OUTRANKED_MARGIN = 0
+# The words before and after a word whose contexts stand for the usual neighbours: the unit
+# start or end, a noun, and the particles を, が and の.
+OUTRANKED_NEIGHBOURS = (("本", ("名詞", "一般")), ("を", ("助詞", "格助詞")),
+                        ("が", ("助詞", "格助詞")), ("の", ("助詞", "連体化")))
+
+
+def outranked_words(entries, matrix, beam=SWALLOWER_BEAM, margin=None):
+    """Lines of words that the source's own costs never choose over another reading of the
+    same text: in every usual context (after the unit start, a noun or a particle, and before
+    the unit end, a noun or a particle) another word of the same spelling or a split into
+    several words is cheaper, and it reads differently.
+
+    The engine's path scoring has no word costs and few connection cost levels, so such a word
+    wins by its length or by a connection that happens to be rounded in its favour: 私 as ワシ
+    over ワタシ, 彼の as アノ over 彼|の, 人が as a name over 人|が. The source itself reads
+    them the other way wherever they stand among these neighbours."""
+    lsize, _, costs = matrix
+    margin = OUTRANKED_MARGIN if margin is None else margin
+    by_surface = defaultdict(list)
+    for e in entries:
+        by_surface[e.surface].append(e)
+    pruned = {k: sorted(v, key=lambda e: e.cost)[:beam] for k, v in by_surface.items()}
+
+    def context(surface, pos):
+        return min((e for e in by_surface.get(surface, ()) if tuple(e.feats[:2]) == pos),
+                   key=lambda e: e.cost, default=None)
+
+    neighbours = [context(s, p) for s, p in OUTRANKED_NEIGHBOURS]
+    if any(n is None for n in neighbours):
+        return set()
+    lefts = [0] + [n.rid for n in neighbours]
+    rights = [0] + [n.lid for n in neighbours]
+
+    def splits(s, start):
+        """Best cost and reading per right context of the paths of at least two words."""
+        n = len(s)
+        best = [dict() for _ in range(n + 1)]
+        best[0][start] = (0, "")
+        for i in range(n):
+            if not best[i]:
+                continue
+            if len(best[i]) > beam:
+                best[i] = dict(sorted(best[i].items(), key=lambda kv: kv[1][0])[:beam])
+            for j in range(i + 1, n + 1):
+                if i == 0 and j == n:
+                    continue
+                for w in pruned.get(s[i:j], ()):
+                    for r, (c, reading) in best[i].items():
+                        t = c + w.cost + costs[r + lsize * w.lid]
+                        cur = best[j].get(w.rid)
+                        if cur is None or t < cur[0]:
+                            best[j][w.rid] = (t, reading + w.feats[8])
+        return best[n]
+
+    lines = set()
+    for s, words in by_surface.items():
+        if len(s) > OUTRANKED_MAX_LEN:
+            continue
+        # Numerals and counters are read by the number rules, which pick the reading from
+        # the number before them.
+        candidates = [e for e in words if e.feats[0] in OUTRANKED_POS and
+                      e.feats[1] != "数" and e.feats[2] != "助数詞"]
+        if not candidates:
+            continue
+        alive = set(e.line for e in candidates)
+        for left in lefts:
+            ends = splits(s, left) if len(s) > 1 else {}
+            for right in rights:
+                options = [(c + costs[r + lsize * right], reading) for r, (c, reading) in ends.items()]
+                own = {e.line: costs[left + lsize * e.lid] + e.cost + costs[e.rid + lsize * right]
+                       for e in words}
+                for e in candidates:
+                    if e.line not in alive:
+                        continue
+                    rivals = options + [(own[w.line], w.feats[8]) for w in words
+                                        if w.line != e.line]
+                    plain = _plain_reading(e.feats[8])
+                    better = [c for c, reading in rivals
+                              if c + margin < own[e.line] and _plain_reading(reading) != plain]
+                    best_any = min((c for c, _ in rivals), default=None)
+                    # Kept when it wins here, or when what beats it reads the same.
+                    if not better or best_any is None or min(better) > best_any:
+                        alive.discard(e.line)
+                if not alive:
+                    break
+            if not alive:
+                break
+        lines |= alive
+    return lines
