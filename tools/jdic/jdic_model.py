@@ -529,17 +529,19 @@ def particle_swallowers(entries, matrix):
 OUTRANKED_POS = ("名詞", "副詞", "連体詞", "接頭詞", "接続詞", "感動詞")
 OUTRANKED_MAX_LEN = 8
 OUTRANKED_MARGIN = 0
-# The words before and after a word whose contexts stand for the usual neighbours: the unit
-# start or end, a noun, and the particles を, が and の.
+# The words before a word whose contexts stand for its usual neighbours (with the unit
+# start): a noun and the particles を, が and の.
 OUTRANKED_NEIGHBOURS = (("本", ("名詞", "一般")), ("を", ("助詞", "格助詞")),
                         ("が", ("助詞", "格助詞")), ("の", ("助詞", "連体化")))
 
 
 def outranked_words(entries, matrix, beam=SWALLOWER_BEAM, margin=None):
     """Lines of words that the source's own costs never choose over another reading of the
-    same text: in every usual context (after the unit start, a noun or a particle, and before
-    the unit end, a noun or a particle) another word of the same spelling or a split into
-    several words is cheaper, and it reads differently.
+    same text: in every usual context (after the unit start, a noun or a particle) another
+    word of the same spelling or a split into several words is cheaper up to the end of the
+    text, and it reads differently. What follows is left open: a word that ends in a noun
+    connects to the unit end or a particle more cheaply than one that ends in a particle, and
+    would otherwise be kept for that alone (人が as a name before the unit end).
 
     The engine's path scoring has no word costs and few connection cost levels, so such a word
     wins by its length or by a connection that happens to be rounded in its favour: 私 as ワシ
@@ -560,7 +562,6 @@ def outranked_words(entries, matrix, beam=SWALLOWER_BEAM, margin=None):
     if any(n is None for n in neighbours):
         return set()
     lefts = [0] + [n.rid for n in neighbours]
-    rights = [0] + [n.lid for n in neighbours]
 
     def splits(s, start):
         """Best cost and reading per right context of the paths of at least two words."""
@@ -596,24 +597,19 @@ def outranked_words(entries, matrix, beam=SWALLOWER_BEAM, margin=None):
         alive = set(e.line for e in candidates)
         for left in lefts:
             ends = splits(s, left) if len(s) > 1 else {}
-            for right in rights:
-                options = [(c + costs[r + lsize * right], reading) for r, (c, reading) in ends.items()]
-                own = {e.line: costs[left + lsize * e.lid] + e.cost + costs[e.rid + lsize * right]
-                       for e in words}
-                for e in candidates:
-                    if e.line not in alive:
-                        continue
-                    rivals = options + [(own[w.line], w.feats[8]) for w in words
-                                        if w.line != e.line]
-                    plain = _plain_reading(e.feats[8])
-                    better = [c for c, reading in rivals
-                              if c + margin < own[e.line] and _plain_reading(reading) != plain]
-                    best_any = min((c for c, _ in rivals), default=None)
-                    # Kept when it wins here, or when what beats it reads the same.
-                    if not better or best_any is None or min(better) > best_any:
-                        alive.discard(e.line)
-                if not alive:
-                    break
+            options = list(ends.values())
+            own = {e.line: costs[left + lsize * e.lid] + e.cost for e in words}
+            for e in candidates:
+                if e.line not in alive:
+                    continue
+                rivals = options + [(own[w.line], w.feats[8]) for w in words if w.line != e.line]
+                plain = _plain_reading(e.feats[8])
+                better = [c for c, reading in rivals
+                          if c + margin < own[e.line] and _plain_reading(reading) != plain]
+                best_any = min((c for c, _ in rivals), default=None)
+                # Kept when it wins here, or when what beats it reads the same.
+                if not better or best_any is None or min(better) > best_any:
+                    alive.discard(e.line)
             if not alive:
                 break
         lines |= alive
