@@ -755,6 +755,11 @@ def cmd_source(dump, matrix_path, out):
         m.problems.append((line, m.entries_by_line[line].surface,
                            "word that the source always reads otherwise left out"))
     m.swallowed |= outranked
+    swallowers = jm.ending_swallowers(m.entries, jm.read_matrix(matrix_path)) - m.swallowed
+    for line in sorted(swallowers):
+        m.problems.append((line, m.entries_by_line[line].surface,
+                           "hiragana word that would swallow endings left out"))
+    m.swallowed |= swallowers
     lines = source_lines(m) + fallback_lines(m)
     lines = sorted(set(lines))
     tmp = out + ".part"

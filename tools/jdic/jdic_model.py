@@ -523,6 +523,31 @@ def particle_swallowers(entries, matrix):
     return lines
 
 
+def _split_ends(s, start, pruned, matrix, beam):
+    """The cheapest paths through s of at least two words after a word whose right context is
+    start, by the source's word and connection costs: {right context of the last word: (cost,
+    reading)}. pruned maps a surface to its likeliest entries."""
+    lsize, _, costs = matrix
+    n = len(s)
+    best = [dict() for _ in range(n + 1)]
+    best[0][start] = (0, "")
+    for i in range(n):
+        if not best[i]:
+            continue
+        if len(best[i]) > beam:
+            best[i] = dict(sorted(best[i].items(), key=lambda kv: kv[1][0])[:beam])
+        for j in range(i + 1, n + 1):
+            if i == 0 and j == n:
+                continue
+            for w in pruned.get(s[i:j], ()):
+                for r, (c, reading) in best[i].items():
+                    t = c + w.cost + costs[r + lsize * w.lid]
+                    cur = best[j].get(w.rid)
+                    if cur is None or t < cur[0]:
+                        best[j][w.rid] = (t, reading + w.feats[8])
+    return best[n]
+
+
 # Parts of speech of the words that outranked_words() may leave out: words that do not
 # inflect and are not function words (particles and auxiliaries keep fixed codes, and verbs
 # and adjectives share their stems between forms).
@@ -563,27 +588,6 @@ def outranked_words(entries, matrix, beam=SWALLOWER_BEAM, margin=None):
         return set()
     lefts = [0] + [n.rid for n in neighbours]
 
-    def splits(s, start):
-        """Best cost and reading per right context of the paths of at least two words."""
-        n = len(s)
-        best = [dict() for _ in range(n + 1)]
-        best[0][start] = (0, "")
-        for i in range(n):
-            if not best[i]:
-                continue
-            if len(best[i]) > beam:
-                best[i] = dict(sorted(best[i].items(), key=lambda kv: kv[1][0])[:beam])
-            for j in range(i + 1, n + 1):
-                if i == 0 and j == n:
-                    continue
-                for w in pruned.get(s[i:j], ()):
-                    for r, (c, reading) in best[i].items():
-                        t = c + w.cost + costs[r + lsize * w.lid]
-                        cur = best[j].get(w.rid)
-                        if cur is None or t < cur[0]:
-                            best[j][w.rid] = (t, reading + w.feats[8])
-        return best[n]
-
     lines = set()
     for s, words in by_surface.items():
         if len(s) > OUTRANKED_MAX_LEN:
@@ -596,7 +600,7 @@ def outranked_words(entries, matrix, beam=SWALLOWER_BEAM, margin=None):
             continue
         alive = set(e.line for e in candidates)
         for left in lefts:
-            ends = splits(s, left) if len(s) > 1 else {}
+            ends = _split_ends(s, left, pruned, matrix, beam) if len(s) > 1 else {}
             options = list(ends.values())
             own = {e.line: costs[left + lsize * e.lid] + e.cost for e in words}
             for e in candidates:
@@ -613,4 +617,59 @@ def outranked_words(entries, matrix, beam=SWALLOWER_BEAM, margin=None):
             if not alive:
                 break
         lines |= alive
+    return lines
+
+
+# The words before a word that begins in hiragana whose contexts stand for where it may
+# stand: the unit start, a noun, a サ変 noun, and the verb forms that endings, particles and
+# auxiliaries follow (書い, 書き, 食べ).
+ENDING_NEIGHBOURS = (("本", ("名詞", "一般")), ("勉強", ("名詞", "サ変接続")),
+                     ("書い", ("動詞", "自立", "*", "*", "五段・カ行イ音便", "連用タ接続")),
+                     ("書き", ("動詞", "自立", "*", "*", "五段・カ行イ音便", "連用形")),
+                     ("食べ", ("動詞", "自立", "*", "*", "一段", "連用形")))
+ENDING_SWALLOWER_POS = OUTRANKED_POS + ("動詞", "形容詞")
+
+
+def ending_swallowers(entries, matrix, beam=SWALLOWER_BEAM):
+    """Lines of words beginning in hiragana that the source's own costs, summed over the
+    places where such a word may stand (the unit start, after a noun, a サ変 noun or a verb
+    form), would rather split into several words.
+
+    Endings, particles and auxiliaries are spelled in hiragana, and a rare word spelled like
+    them joins them into one word: 触っ|てはい|けない for 触っ|て|は|いけ|ない, 勉強|してい|る,
+    思っ|ていた. After a verb form the source splits such a word by a wide margin, after a
+    noun it keeps it by a narrow one; a word that belongs where it stands (ため, こと, もの
+    after a noun) keeps it by a wide margin there and stays."""
+    lsize, _, costs = matrix
+    by_surface = defaultdict(list)
+    for e in entries:
+        by_surface[e.surface].append(e)
+    pruned = {k: sorted(v, key=lambda e: e.cost)[:beam] for k, v in by_surface.items()}
+
+    def context(surface, pos):
+        return min((e for e in by_surface.get(surface, ())
+                    if tuple(e.feats[:len(pos)]) == pos), key=lambda e: e.cost, default=None)
+
+    neighbours = [context(s, p) for s, p in ENDING_NEIGHBOURS]
+    if any(n is None for n in neighbours):
+        return set()
+    lefts = [0] + [n.rid for n in neighbours]
+    lines = set()
+    for s, words in by_surface.items():
+        if not 2 <= len(s) <= OUTRANKED_MAX_LEN or not _hiragana(s[0]):
+            continue
+        candidates = [e for e in words if e.feats[0] in ENDING_SWALLOWER_POS and
+                      e.feats[1] != "数" and e.feats[2] != "助数詞"]
+        if not candidates:
+            continue
+        splits = []
+        for left in lefts:
+            ends = _split_ends(s, left, pruned, matrix, beam)
+            splits.append(min((c for c, _ in ends.values()), default=None))
+        if any(c is None for c in splits):
+            continue
+        for e in candidates:
+            own = sum(costs[left + lsize * e.lid] + e.cost for left in lefts)
+            if sum(splits) < own:
+                lines.add(e.line)
     return lines
