@@ -599,6 +599,7 @@ def outranked_words(entries, matrix, beam=SWALLOWER_BEAM, margin=None):
         if not candidates:
             continue
         alive = set(e.line for e in candidates)
+        tail = len(s) > 1 and _hiragana(s[-1]) and not _hiragana(s[0])
         for left in lefts:
             ends = _split_ends(s, left, pruned, matrix, beam) if len(s) > 1 else {}
             options = list(ends.values())
@@ -608,10 +609,12 @@ def outranked_words(entries, matrix, beam=SWALLOWER_BEAM, margin=None):
                     continue
                 rivals = options + [(own[w.line], w.feats[8]) for w in words if w.line != e.line]
                 plain = _plain_reading(e.feats[8])
-                better = [c for c, reading in rivals
-                          if c + margin < own[e.line] and _plain_reading(reading) != plain]
+                better = [c for c, reading in rivals if c + margin < own[e.line] and (
+                    tail or _plain_reading(reading) != plain)]
                 best_any = min((c for c, _ in rivals), default=None)
-                # Kept when it wins here, or when what beats it reads the same.
+                # Kept when it wins here, or when what beats it reads the same; a word that
+                # ends in hiragana after other characters is not kept for its reading: it
+                # joins a particle or ending to the word before (人が, 中に).
                 if not better or best_any is None or min(better) > best_any:
                     alive.discard(e.line)
             if not alive:
