@@ -462,6 +462,17 @@ def _plain_reading(s):
     return "".join(out)
 
 
+def particle_stems(pieces):
+    """Lines of verbs whose stem is spelled as a particle that reads otherwise (は as in はく,
+    はう; へ as in へる). With its one-kana endings such a stem spells the particle and the
+    verb after it (は|いる, は|いけない as はい|る, はい|けない), and a stem and its ending
+    cost the path one connection less than the particle and that verb: the particle would
+    never be read. A verb of this kind spelled in hiragana (靴を|はいて) reads as the particle
+    instead, which running text avoids by spelling it in kanji."""
+    return {p.line for p in pieces if p.role in ("stem", "stem-word") and
+            p.surface in PARTICLE_KANA}
+
+
 def particle_swallowers(entries, matrix):
     """Lines of hiragana nouns and adverbs that would swallow a particle は, へ or を, and of
     hiragana nouns and verbs that begin with a particle.

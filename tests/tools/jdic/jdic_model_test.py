@@ -184,6 +184,19 @@ class LeftOutTest(unittest.TestCase):
         # as its split does and stays; numerals are the number rules' business.
         self.assertEqual(got, [("人が", "ジンガ"), ("私", "ワシ")])
 
+    def test_verbs_whose_stem_is_a_particle(self):
+        cases = [
+            ("はい", "動詞,自立,*,*,五段・カ行イ音便,連用タ接続,はく,ハイ,ハイ,1/2,*", True),
+            ("へる", "動詞,自立,*,*,一段,基本形,へる,ヘル,ヘル,1/2,*", True),
+            ("へ", "動詞,自立,*,*,一段,連用形,へる,ヘ,ヘ,1/1,*", True),
+            ("書い", "動詞,自立,*,*,五段・カ行イ音便,連用タ接続,書く,カイ,カイ,1/2,*", False),
+            ("はいる", "動詞,自立,*,*,五段・ラ行,基本形,はいる,ハイル,ハイル,1/3,*", False),
+            ("は", "助詞,係助詞,*,*,*,*,は,ハ,ワ,0/1,*", False),
+        ]
+        for surface, feature, left_out in cases:
+            got = jm.particle_stems(jm.split_entry(RULES, entry(surface, feature), []))
+            self.assertEqual(got == {1}, left_out, surface)
+
     def test_hiragana_words_that_swallow_endings(self):
         words = [
             ("て", 12, 1000, "助詞,接続助詞,*,*,*,*,て,テ,テ,0/1,*"),
