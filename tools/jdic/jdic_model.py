@@ -605,14 +605,19 @@ def outranked_words(entries, matrix, beam=SWALLOWER_BEAM, margin=None):
             continue
         # Numerals and counters are read by the number rules, which pick the reading from
         # the number before them.
+        # Suffixes are left alone too: which one follows depends on the kind of noun before
+        # (あなた|方 ガタ, 東|方 ホー), which the neighbours here do not show.
         candidates = [e for e in words if e.feats[0] in OUTRANKED_POS and
-                      e.feats[1] != "数" and e.feats[2] != "助数詞"]
+                      e.feats[1] not in ("数", "接尾") and e.feats[2] != "助数詞"]
         if not candidates:
             continue
         alive = set(e.line for e in candidates)
         tail = len(s) > 1 and _hiragana(s[-1]) and not _hiragana(s[0])
         for left in lefts:
-            ends = _split_ends(s, left, pruned, matrix, beam) if len(s) > 1 else {}
+            # The source reads a numeral in a split by itself and leaves its sound changes to
+            # the number rules (一|発 イチ|ハツ for 一発 イッパツ): such splits do not count.
+            ends = (_split_ends(s, left, pruned, matrix, beam)
+                    if len(s) > 1 and not any(c in KANJI_NUMERALS for c in s) else {})
             options = list(ends.values())
             own = {e.line: costs[left + lsize * e.lid] + e.cost for e in words}
             for e in candidates:

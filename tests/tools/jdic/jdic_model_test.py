@@ -173,6 +173,9 @@ class LeftOutTest(unittest.TestCase):
             ("日本人", 10, 6000, "名詞,一般,*,*,*,*,日本人,ニホンジン,ニホンジン,4/5,C1"),
             ("二", 10, 2000, "名詞,数,*,*,*,*,二,ニ,ニ,1/1,*"),
             ("二", 10, 9000, "名詞,数,*,*,*,*,二,フタ,フタ,1/2,*"),
+            ("一", 10, 1000, "名詞,数,*,*,*,*,一,イチ,イチ,2/2,*"),
+            ("発", 11, 1000, "名詞,接尾,助数詞,*,*,*,発,ハツ,ハツ,1/2,C3"),
+            ("一発", 10, 9000, "名詞,一般,*,*,*,*,一発,イッパツ,イッパツ,0/4,C2"),
         ]
         # A suffix after a noun is cheap, after anything else dear.
         rules = {(1, 11): -3000, (10, 11): -3000}
@@ -181,7 +184,8 @@ class LeftOutTest(unittest.TestCase):
         got = self.left_out(jm.outranked_words, words, rules)
         # ワシ loses everywhere; ジン wins after a noun; 人が loses to 人|が everywhere, and
         # joins the particle to the noun even where 人(ジン)|が reads the same; 日本人 reads
-        # as its split does and stays; numerals are the number rules' business.
+        # as its split does and stays; numerals are the number rules' business, and so is
+        # the reading of a split through a numeral (一|発 イチ|ハツ), which keeps 一発.
         self.assertEqual(got, [("人が", "ジンガ"), ("私", "ワシ")])
 
     def test_verbs_whose_stem_is_a_particle(self):
