@@ -750,6 +750,21 @@ def cmd_source(dump, matrix_path, out):
     for line in sorted(m.swallowed):
         m.problems.append((line, m.entries_by_line[line].surface,
                            "hiragana word that would swallow a particle left out"))
+    outranked = jm.outranked_words(m.entries, jm.read_matrix(matrix_path)) - m.swallowed
+    for line in sorted(outranked):
+        m.problems.append((line, m.entries_by_line[line].surface,
+                           "word that the source always reads otherwise left out"))
+    m.swallowed |= outranked
+    particle_stems = jm.particle_stems(m.pieces) - m.swallowed
+    for line in sorted(particle_stems):
+        m.problems.append((line, m.entries_by_line[line].surface,
+                           "verb whose stem is spelled as a particle left out"))
+    m.swallowed |= particle_stems
+    swallowers = jm.ending_swallowers(m.entries, jm.read_matrix(matrix_path)) - m.swallowed
+    for line in sorted(swallowers):
+        m.problems.append((line, m.entries_by_line[line].surface,
+                           "hiragana word that would swallow endings left out"))
+    m.swallowed |= swallowers
     lines = source_lines(m) + fallback_lines(m)
     lines = sorted(set(lines))
     tmp = out + ".part"

@@ -513,6 +513,17 @@ def _plain_reading(s):
     return "".join(out)
 
 
+def particle_stems(pieces):
+    """Lines of verbs whose stem is spelled as a particle that reads otherwise (は as in はく,
+    はう; へ as in へる). With its one-kana endings such a stem spells the particle and the
+    verb after it (は|いる, は|いけない as はい|る, はい|けない), and a stem and its ending
+    cost the path one connection less than the particle and that verb: the particle would
+    never be read. A verb of this kind spelled in hiragana (靴を|はいて) reads as the particle
+    instead, which running text avoids by spelling it in kanji."""
+    return {p.line for p in pieces if p.role in ("stem", "stem-word") and
+            p.surface in PARTICLE_KANA}
+
+
 def particle_swallowers(entries, matrix):
     """Lines of hiragana nouns and adverbs that would swallow a particle は, へ or を, and of
     hiragana nouns and verbs that begin with a particle.
@@ -571,4 +582,164 @@ def particle_swallowers(entries, matrix):
         if split is not None and split[0] < own and (
                 joins or _plain_reading(split[1]) != _plain_reading(e.feats[8])):
             lines.add(e.line)
+    return lines
+
+
+def _split_ends(s, start, pruned, matrix, beam):
+    """The cheapest paths through s of at least two words after a word whose right context is
+    start, by the source's word and connection costs: {right context of the last word: (cost,
+    reading)}. pruned maps a surface to its likeliest entries."""
+    lsize, _, costs = matrix
+    n = len(s)
+    best = [dict() for _ in range(n + 1)]
+    best[0][start] = (0, "")
+    for i in range(n):
+        if not best[i]:
+            continue
+        if len(best[i]) > beam:
+            best[i] = dict(sorted(best[i].items(), key=lambda kv: kv[1][0])[:beam])
+        for j in range(i + 1, n + 1):
+            if i == 0 and j == n:
+                continue
+            for w in pruned.get(s[i:j], ()):
+                for r, (c, reading) in best[i].items():
+                    t = c + w.cost + costs[r + lsize * w.lid]
+                    cur = best[j].get(w.rid)
+                    if cur is None or t < cur[0]:
+                        best[j][w.rid] = (t, reading + w.feats[8])
+    return best[n]
+
+
+# Parts of speech of the words that outranked_words() may leave out: words that do not
+# inflect and are not function words (particles and auxiliaries keep fixed codes, and verbs
+# and adjectives share their stems between forms).
+OUTRANKED_POS = ("名詞", "副詞", "連体詞", "接頭詞", "接続詞", "感動詞")
+OUTRANKED_MAX_LEN = 8
+OUTRANKED_MARGIN = 0
+# The words before a word whose contexts stand for its usual neighbours (with the unit
+# start): a noun and the particles を, が and の.
+OUTRANKED_NEIGHBOURS = (("本", ("名詞", "一般")), ("を", ("助詞", "格助詞")),
+                        ("が", ("助詞", "格助詞")), ("の", ("助詞", "連体化")))
+
+
+def outranked_words(entries, matrix, beam=SWALLOWER_BEAM, margin=None):
+    """Lines of words that the source's own costs never choose over another reading of the
+    same text: in every usual context (after the unit start, a noun or a particle) another
+    word of the same spelling or a split into several words is cheaper up to the end of the
+    text, and it reads differently. What follows is left open: a word that ends in a noun
+    connects to the unit end or a particle more cheaply than one that ends in a particle, and
+    would otherwise be kept for that alone (人が as a name before the unit end).
+
+    The engine's path scoring has no word costs and few connection cost levels, so such a word
+    wins by its length or by a connection that happens to be rounded in its favour: 私 as ワシ
+    over ワタシ, 彼の as アノ over 彼|の, 人が as a name over 人|が. The source itself reads
+    them the other way wherever they stand among these neighbours."""
+    lsize, _, costs = matrix
+    margin = OUTRANKED_MARGIN if margin is None else margin
+    by_surface = defaultdict(list)
+    for e in entries:
+        by_surface[e.surface].append(e)
+    pruned = {k: sorted(v, key=lambda e: e.cost)[:beam] for k, v in by_surface.items()}
+
+    def context(surface, pos):
+        return min((e for e in by_surface.get(surface, ()) if tuple(e.feats[:2]) == pos),
+                   key=lambda e: e.cost, default=None)
+
+    neighbours = [context(s, p) for s, p in OUTRANKED_NEIGHBOURS]
+    if any(n is None for n in neighbours):
+        return set()
+    lefts = [0] + [n.rid for n in neighbours]
+
+    lines = set()
+    for s, words in by_surface.items():
+        if len(s) > OUTRANKED_MAX_LEN:
+            continue
+        # Numerals and counters are read by the number rules, which pick the reading from
+        # the number before them.
+        # Suffixes are left alone too: which one follows depends on the kind of noun before
+        # (あなた|方 ガタ, 東|方 ホー), which the neighbours here do not show.
+        candidates = [e for e in words if e.feats[0] in OUTRANKED_POS and
+                      e.feats[1] not in ("数", "接尾") and e.feats[2] != "助数詞"]
+        if not candidates:
+            continue
+        alive = set(e.line for e in candidates)
+        tail = len(s) > 1 and _hiragana(s[-1]) and not _hiragana(s[0])
+        for left in lefts:
+            # The source reads a numeral in a split by itself and leaves its sound changes to
+            # the number rules (一|発 イチ|ハツ for 一発 イッパツ): such splits do not count.
+            ends = (_split_ends(s, left, pruned, matrix, beam)
+                    if len(s) > 1 and not any(c in KANJI_NUMERALS for c in s) else {})
+            options = list(ends.values())
+            own = {e.line: costs[left + lsize * e.lid] + e.cost for e in words}
+            for e in candidates:
+                if e.line not in alive:
+                    continue
+                rivals = options + [(own[w.line], w.feats[8]) for w in words if w.line != e.line]
+                plain = _plain_reading(e.feats[8])
+                better = [c for c, reading in rivals if c + margin < own[e.line] and (
+                    tail or _plain_reading(reading) != plain)]
+                best_any = min((c for c, _ in rivals), default=None)
+                # Kept when it wins here, or when what beats it reads the same; a word that
+                # ends in hiragana after other characters is not kept for its reading: it
+                # joins a particle or ending to the word before (人が, 中に).
+                if not better or best_any is None or min(better) > best_any:
+                    alive.discard(e.line)
+            if not alive:
+                break
+        lines |= alive
+    return lines
+
+
+# The words before a word that begins in hiragana whose contexts stand for where it may
+# stand: the unit start, a noun, a サ変 noun, and the verb forms that endings, particles and
+# auxiliaries follow (書い, 書き, 食べ).
+ENDING_NEIGHBOURS = (("本", ("名詞", "一般")), ("勉強", ("名詞", "サ変接続")),
+                     ("書い", ("動詞", "自立", "*", "*", "五段・カ行イ音便", "連用タ接続")),
+                     ("書き", ("動詞", "自立", "*", "*", "五段・カ行イ音便", "連用形")),
+                     ("食べ", ("動詞", "自立", "*", "*", "一段", "連用形")))
+ENDING_SWALLOWER_POS = OUTRANKED_POS + ("動詞", "形容詞")
+
+
+def ending_swallowers(entries, matrix, beam=SWALLOWER_BEAM):
+    """Lines of words beginning in hiragana that the source's own costs, summed over the
+    places where such a word may stand (the unit start, after a noun, a サ変 noun or a verb
+    form), would rather split into several words.
+
+    Endings, particles and auxiliaries are spelled in hiragana, and a rare word spelled like
+    them joins them into one word: 触っ|てはい|けない for 触っ|て|は|いけ|ない, 勉強|してい|る,
+    思っ|ていた. After a verb form the source splits such a word by a wide margin, after a
+    noun it keeps it by a narrow one; a word that belongs where it stands (ため, こと, もの
+    after a noun) keeps it by a wide margin there and stays."""
+    lsize, _, costs = matrix
+    by_surface = defaultdict(list)
+    for e in entries:
+        by_surface[e.surface].append(e)
+    pruned = {k: sorted(v, key=lambda e: e.cost)[:beam] for k, v in by_surface.items()}
+
+    def context(surface, pos):
+        return min((e for e in by_surface.get(surface, ())
+                    if tuple(e.feats[:len(pos)]) == pos), key=lambda e: e.cost, default=None)
+
+    neighbours = [context(s, p) for s, p in ENDING_NEIGHBOURS]
+    if any(n is None for n in neighbours):
+        return set()
+    lefts = [0] + [n.rid for n in neighbours]
+    lines = set()
+    for s, words in by_surface.items():
+        if not 2 <= len(s) <= OUTRANKED_MAX_LEN or not _hiragana(s[0]):
+            continue
+        candidates = [e for e in words if e.feats[0] in ENDING_SWALLOWER_POS and
+                      e.feats[1] != "数" and e.feats[2] != "助数詞"]
+        if not candidates:
+            continue
+        splits = []
+        for left in lefts:
+            ends = _split_ends(s, left, pruned, matrix, beam)
+            splits.append(min((c for c, _ in ends.values()), default=None))
+        if any(c is None for c in splits):
+            continue
+        for e in candidates:
+            own = sum(costs[left + lsize * e.lid] + e.cost for left in lefts)
+            if sum(splits) < own:
+                lines.add(e.line)
     return lines

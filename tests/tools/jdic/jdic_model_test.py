@@ -145,5 +145,105 @@ class AccentTest(unittest.TestCase):
         self.assertIsNone(jm.morae("ab"))
 
 
+class LeftOutTest(unittest.TestCase):
+    """Words that the source's own costs would not choose are left out of the dictionary."""
+
+    # Context ids: 0 unit start/end, 1 本, 2 を, 3 が, 4 の, 5 勉強, 6 書い, 7 書き, 8 食べ;
+    # words: 10 noun, 11 suffix, 12 conjunctive particle, 13 auxiliary, 14 interjection,
+    # 15 case particle.
+    SIZE = 16
+    NEIGHBOURS = [
+        ("本", 1, "名詞,一般,*,*,*,*,本,ホン,ホン,1/2,C1"),
+        ("を", 2, "助詞,格助詞,一般,*,*,*,を,ヲ,オ,0/1,*"),
+        ("が", 3, "助詞,格助詞,一般,*,*,*,が,ガ,ガ,0/1,*"),
+        ("の", 4, "助詞,連体化,*,*,*,*,の,ノ,ノ,0/1,*"),
+        ("勉強", 5, "名詞,サ変接続,*,*,*,*,勉強,ベンキョウ,ベンキョー,0/4,C2"),
+        ("書い", 6, "動詞,自立,*,*,五段・カ行イ音便,連用タ接続,書く,カイ,カイ,1/2,*"),
+        ("書き", 7, "動詞,自立,*,*,五段・カ行イ音便,連用形,書く,カキ,カキ,1/2,*"),
+        ("食べ", 8, "動詞,自立,*,*,一段,連用形,食べる,タベ,タベ,2/2,*"),
+    ]
+    VERBS = (6, 7, 8)
+
+    def matrix(self, rules):
+        """rules: {(right id of the word before, left id of the word after): cost}."""
+        costs = [0] * (self.SIZE * self.SIZE)
+        for (r, l), c in rules.items():
+            costs[r + self.SIZE * l] = c
+        return self.SIZE, self.SIZE, costs
+
+    def entries(self, words):
+        out = [jm.Entry(s, i, i, 3000, f.split(","), n) for n, (s, i, f) in
+               enumerate(self.NEIGHBOURS, 1)]
+        for n, (s, lid, cost, f) in enumerate(words, 100):
+            out.append(jm.Entry(s, lid, lid, cost, f.split(","), n))
+        return out
+
+    def left_out(self, finder, words, rules):
+        entries = self.entries(words)
+        lines = finder(entries, self.matrix(rules))
+        return sorted((e.surface, e.feats[8]) for e in entries if e.line in lines)
+
+    def test_words_the_source_always_reads_otherwise(self):
+        words = [
+            ("私", 10, 3000, "名詞,代名詞,一般,*,*,*,私,ワタシ,ワタシ,0/3,C3"),
+            ("私", 10, 9000, "名詞,一般,*,*,*,*,私,ワシ,ワシ,0/2,C3"),
+            ("人", 10, 4000, "名詞,一般,*,*,*,*,人,ヒト,ヒト,0/2,C3"),
+            ("人", 11, 5000, "名詞,接尾,一般,*,*,*,人,ジン,ジン,1/2,C3"),
+            ("が", 15, 1000, "助詞,格助詞,一般,*,*,*,が,ガ,ガ,0/1,*"),
+            ("人が", 10, 7000, "名詞,一般,*,*,*,*,人が,ジンガ,ジンガ,1/3,C1"),
+            ("日本", 10, 2000, "名詞,固有名詞,地域,国,*,*,日本,ニホン,ニホン,2/3,C1"),
+            ("日本人", 10, 6000, "名詞,一般,*,*,*,*,日本人,ニホンジン,ニホンジン,4/5,C1"),
+            ("二", 10, 2000, "名詞,数,*,*,*,*,二,ニ,ニ,1/1,*"),
+            ("二", 10, 9000, "名詞,数,*,*,*,*,二,フタ,フタ,1/2,*"),
+            ("一", 10, 1000, "名詞,数,*,*,*,*,一,イチ,イチ,2/2,*"),
+            ("発", 11, 1000, "名詞,接尾,助数詞,*,*,*,発,ハツ,ハツ,1/2,C3"),
+            ("一発", 10, 9000, "名詞,一般,*,*,*,*,一発,イッパツ,イッパツ,0/4,C2"),
+        ]
+        # A suffix after a noun is cheap, after anything else dear.
+        rules = {(1, 11): -3000, (10, 11): -3000}
+        for r in (0, 2, 3, 4):
+            rules[(r, 11)] = 3000
+        got = self.left_out(jm.outranked_words, words, rules)
+        # ワシ loses everywhere; ジン wins after a noun; 人が loses to 人|が everywhere, and
+        # joins the particle to the noun even where 人(ジン)|が reads the same; 日本人 reads
+        # as its split does and stays; numerals are the number rules' business, and so is
+        # the reading of a split through a numeral (一|発 イチ|ハツ), which keeps 一発.
+        self.assertEqual(got, [("人が", "ジンガ"), ("私", "ワシ")])
+
+    def test_verbs_whose_stem_is_a_particle(self):
+        cases = [
+            ("はい", "動詞,自立,*,*,五段・カ行イ音便,連用タ接続,はく,ハイ,ハイ,1/2,*", True),
+            ("へる", "動詞,自立,*,*,一段,基本形,へる,ヘル,ヘル,1/2,*", True),
+            ("へ", "動詞,自立,*,*,一段,連用形,へる,ヘ,ヘ,1/1,*", True),
+            ("書い", "動詞,自立,*,*,五段・カ行イ音便,連用タ接続,書く,カイ,カイ,1/2,*", False),
+            ("はいる", "動詞,自立,*,*,五段・ラ行,基本形,はいる,ハイル,ハイル,1/3,*", False),
+            ("は", "助詞,係助詞,*,*,*,*,は,ハ,ワ,0/1,*", False),
+        ]
+        for surface, feature, left_out in cases:
+            got = jm.particle_stems(jm.split_entry(RULES, entry(surface, feature), []))
+            self.assertEqual(got == {1}, left_out, surface)
+
+    def test_hiragana_words_that_swallow_endings(self):
+        words = [
+            ("て", 12, 1000, "助詞,接続助詞,*,*,*,*,て,テ,テ,0/1,*"),
+            ("はい", 14, 2000, "感動詞,*,*,*,*,*,はい,ハイ,ハイ,1/2,*"),
+            ("てはい", 10, 7000, "名詞,サ変接続,*,*,*,*,てはい,テハイ,テハイ,0/3,C2"),
+            ("た", 13, 1000, "助動詞,*,*,*,特殊・タ,基本形,た,タ,タ,*/*,*"),
+            ("め", 10, 4000, "名詞,一般,*,*,*,*,め,メ,メ,1/1,C3"),
+            ("ため", 10, 3000, "名詞,非自立,副詞可能,*,*,*,ため,タメ,タメ,2/2,C3"),
+        ]
+        rules = {}
+        for r in (0, 1, 5):
+            rules[(r, 12)] = 4500  # て after a noun or at the start: dear
+            rules[(r, 13)] = 5000
+        for r in self.VERBS:
+            rules[(r, 12)] = -4000  # て and た after a verb form: cheap
+            rules[(r, 13)] = -4000
+        # てはい wins after a noun by 500 and loses after a verb form by 8,000: left out.
+        # ため loses after a verb form by 2,000 but wins after a noun by 7,000: kept.
+        got = self.left_out(jm.ending_swallowers, words, rules)
+        self.assertEqual(got, [("てはい", "テハイ")])
+
+
 if __name__ == "__main__":
     unittest.main()
