@@ -25,6 +25,7 @@ constexpr uint16_t kKanaKa = 0x834A;               // カ
 constexpr uint16_t kKanaRa = 0x8389;               // ラ
 constexpr uint16_t kPosSuffixVerb = 41;            // れる, られる, せる, させる
 constexpr uint16_t kPosNaiPast = 148;              // なかっ
+constexpr uint16_t kPosNaiContinuative = 149;      // なく
 constexpr uint16_t kPosNaiConditional = 152;       // なけれ
 constexpr uint16_t kPosNaiConditionalShort = 153;  // なきゃ, なけりゃ
 
@@ -369,11 +370,15 @@ int combineWithNext(WordNode& w, WordNode& r) {
         }
     }
     if (r.partOfSpeech() == 214 && p == 0) r.accentPosition = static_cast<int16_t>(n + 3);
-    // The past and conditional forms of ない inflect like an adjective: after a flat verb their
-    // first mora carries the nucleus (イワナ’カッタ, イワナ’ケレバ, シナ’キャ); after an accented
-    // one the table's result stands (トラ’ナケレバ).
+    // The past, conditional and te-forms of ない inflect like an adjective: after a flat verb
+    // their first mora carries the nucleus (イワナ’カッタ, イワナ’ケレバ, シナ’キャ, イワナ’クテ);
+    // after an accented one the table's result stands (トラ’ナケレバ). なく before anything but
+    // て stays flat (イワナクナル).
     const uint16_t rp = r.partOfSpeech();
-    if ((rp == kPosNaiPast || rp == kPosNaiConditional || rp == kPosNaiConditionalShort) &&
+    const bool naiTe =
+        rp == kPosNaiContinuative && taOrTe(r.next) &&
+        (moraIs(r.next->moraCodes[0], kKanaTe) || moraIs(r.next->moraCodes[0], kKanaDe));
+    if ((rp == kPosNaiPast || rp == kPosNaiConditional || rp == kPosNaiConditionalShort || naiTe) &&
         p == 0 && w.prosodicClass != 9)
         r.accentPosition = static_cast<int16_t>(n + 1);
     return result;

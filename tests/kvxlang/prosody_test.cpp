@@ -489,6 +489,15 @@ TEST(PhraseAccent, NucleiInVerbAndAdjectiveForms) {
           word("タ").accent(0).klass(10).partOfSpeech(197)},
          0,
          "カ＊カナカッタ，"},
+        // So does the te-form of ない; before anything else なく adds no nucleus of its own.
+        {{word("イワ").accent(0).klass(6, 1), word("ナク").accent(1).klass(10).partOfSpeech(149),
+          word("テ").accent(0).klass(9).partOfSpeech(276)},
+         0,
+         "イワナ＊ク％テ，"},
+        {{word("イワ").accent(0).klass(6, 1), word("ナク").accent(1).klass(10).partOfSpeech(149),
+          word("ナル").accent(0).klass(6, 1).partOfSpeech(98)},
+         0,
+         "イワナクナ＊ル，"},
     };
     for (const Case& c : kCases) {
         TestUnit u(c.words);
