@@ -1,5 +1,6 @@
 #include "kvxlang/reading/phrase_accent.h"
 
+#include "kvxlang/reading/flat_before_mo.h"
 #include "kvxlang/reading/prosody_helpers.h"
 
 namespace kvxlang {
@@ -16,8 +17,15 @@ constexpr uint16_t kKanaTa = 0x835E;               // タ
 constexpr uint16_t kKanaDa = 0x835F;               // ダ
 constexpr uint16_t kKanaTe = 0x8365;               // テ
 constexpr uint16_t kKanaDe = 0x8366;               // デ
+constexpr uint16_t kKanaMo = 0x8382;               // モ
+constexpr uint16_t kKanaNi = 0x836A;               // ニ
+constexpr uint16_t kKanaTo = 0x8367;               // ト
+constexpr uint16_t kKanaHe = 0x8377;               // ヘ
+constexpr uint16_t kKanaKa = 0x834A;               // カ
+constexpr uint16_t kKanaRa = 0x8389;               // ラ
 constexpr uint16_t kPosSuffixVerb = 41;            // れる, られる, せる, させる
 constexpr uint16_t kPosNaiPast = 148;              // なかっ
+constexpr uint16_t kPosNaiContinuative = 149;      // なく
 constexpr uint16_t kPosNaiConditional = 152;       // なけれ
 constexpr uint16_t kPosNaiConditionalShort = 153;  // なきゃ, なけりゃ
 
@@ -69,6 +77,34 @@ bool adjustForAttribute2(WordNode& w) {
     }
     if (at[kF0] == 5 && value(at[kV0]) > 1) --at[kV0];
     return true;
+}
+
+// A particle that may stand between an interrogative and も without keeping its accent: に, と,
+// へ, から (ダレニモ, ドコカラモ).
+bool linksToMo(const WordNode* w) {
+    if (w == nullptr || w->prosodicClass != 9) return false;
+    const int count = moraCountOf(w);
+    if (count == 1) {
+        const uint16_t m = w->moraCodes[0];
+        return moraIs(m, kKanaNi) || moraIs(m, kKanaTo) || moraIs(m, kKanaHe);
+    }
+    return count == 2 && moraIs(w->moraCodes[0], kKanaKa) && moraIs(w->moraCodes[1], kKanaRa);
+}
+
+// も (or とも, にも) after an interrogative that begins the phrase, directly or after the
+// particles above, leaves the phrase flat: ナ’ニ but ナニモ, ダ’レ but ダレニモ. でも keeps the
+// accent (ダ’レデモ).
+bool flatBeforeMo(const WordNode& w, const WordNode& r) {
+    const int rm = moraCountOf(&r);
+    if (r.prosodicClass != 9 || rm == 0 || rm > 2 || !moraIs(r.moraCodes[rm - 1], kKanaMo))
+        return false;
+    if (rm == 2 && !moraIs(r.moraCodes[0], kKanaTo) && !moraIs(r.moraCodes[0], kKanaNi))
+        return false;
+    const WordNode* h = &w;
+    if (rm == 1 && linksToMo(h) && h->prev != nullptr && !isBoundary(h->prev->boundaryState))
+        h = h->prev;
+    const bool startsPhrase = h->prev == nullptr || isBoundary(h->prev->boundaryState);
+    return startsPhrase && losesAccentBeforeMo(*h);
 }
 
 }  // namespace
@@ -334,11 +370,15 @@ int combineWithNext(WordNode& w, WordNode& r) {
         }
     }
     if (r.partOfSpeech() == 214 && p == 0) r.accentPosition = static_cast<int16_t>(n + 3);
-    // The past and conditional forms of ない inflect like an adjective: after a flat verb their
-    // first mora carries the nucleus (イワナ’カッタ, イワナ’ケレバ, シナ’キャ); after an accented
-    // one the table's result stands (トラ’ナケレバ).
+    // The past, conditional and te-forms of ない inflect like an adjective: after a flat verb
+    // their first mora carries the nucleus (イワナ’カッタ, イワナ’ケレバ, シナ’キャ, イワナ’クテ);
+    // after an accented one the table's result stands (トラ’ナケレバ). なく before anything but
+    // て stays flat (イワナクナル).
     const uint16_t rp = r.partOfSpeech();
-    if ((rp == kPosNaiPast || rp == kPosNaiConditional || rp == kPosNaiConditionalShort) &&
+    const bool naiTe =
+        rp == kPosNaiContinuative && taOrTe(r.next) &&
+        (moraIs(r.next->moraCodes[0], kKanaTe) || moraIs(r.next->moraCodes[0], kKanaDe));
+    if ((rp == kPosNaiPast || rp == kPosNaiConditional || rp == kPosNaiConditionalShort || naiTe) &&
         p == 0 && w.prosodicClass != 9)
         r.accentPosition = static_cast<int16_t>(n + 1);
     return result;
@@ -435,6 +475,7 @@ void combinePhraseAccents(UnitContext& unit) {
                 if (accented != kMoraNone &&
                     (isSpecialMora(accented) || isDiphthongTail(before, accented)))
                     r->accentPosition = static_cast<int16_t>(a - 1);
+                if (flatBeforeMo(*w, *r)) r->accentPosition = 0;
             }
             if (result == kCombineSplit) {
                 // w now ends its phrase; r starts the next one with the accent the table gave,

@@ -14,6 +14,7 @@ constexpr uint16_t kKanaI = 0x8343;           // イ
 constexpr uint16_t kKanaTe = 0x8365;          // テ
 constexpr uint16_t kKanaDe = 0x8366;          // デ
 constexpr uint16_t kPosObjectParticle = 252;  // を
+constexpr uint16_t kPosMo = 298;              // も
 
 bool isPauseOrPhrase(uint16_t s) {
     return s >= 1 && s <= 6;
@@ -308,7 +309,8 @@ void mergePass(UnitContext& unit, bool second) {
                 // A flat phrase joins the phrase it leads into only when that one is short:
                 // before a phrase of four morae or more Tokyo speech starts a new phrase even
                 // after a short flat one (ソノ|ニュ’ースワ, キョーソーガ|カ’クホサレル). An object
-                // with を keeps its verb in a phrase of its own (ベンキョーヲ|スル).
+                // with を keeps its verb in a phrase of its own (ベンキョーヲ|スル), and so does a
+                // phrase ending in the focus particle も (ナニモ|シラナイ).
                 if (e->accentPosition == 0 && teForm(*e) && f->prosodicClass == 6 &&
                     f->accentAttributes[kA1] == 4) {
                     // A flat te-form and the subsidiary verb after it read as one phrase
@@ -316,7 +318,7 @@ void mergePass(UnitContext& unit, bool second) {
                     // accented te-form the verb keeps a phrase of its own (タ’ベテ|クダサ’イ).
                     keepAccent();
                 } else if (e->accentPosition == 0 && leadsIntoF && n < 4 &&
-                           e->partOfSpeech() != kPosObjectParticle) {
+                           e->partOfSpeech() != kPosObjectParticle && e->partOfSpeech() != kPosMo) {
                     const int16_t own = x->accentPosition;
                     keepAccent();
                     // A word that accents the flat clause before it (the dependent noun の

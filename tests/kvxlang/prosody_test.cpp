@@ -325,6 +325,9 @@ TEST(Phrasing, ShortFlatPhraseMergesIntoTheChunkItModifies) {
         // An object phrase ending in を keeps the verb it leads into apart.
         {word("サクラヲ").accent(0).klass(1).partOfSpeech(252), word("ヤマダ").accent(2).klass(1),
          true, "サクラヲ　ヤマ’ダ，"},
+        // So does a phrase ending in も (ナニモ|シラナイ).
+        {word("サクラモ").accent(0).klass(1).partOfSpeech(298), word("ヤマダ").accent(2).klass(1),
+         true, "サクラモ　ヤマ’ダ，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({c.first, c.second});
@@ -486,11 +489,61 @@ TEST(PhraseAccent, NucleiInVerbAndAdjectiveForms) {
           word("タ").accent(0).klass(10).partOfSpeech(197)},
          0,
          "カ＊カナカッタ，"},
+        // So does the te-form of ない; before anything else なく adds no nucleus of its own.
+        {{word("イワ").accent(0).klass(6, 1), word("ナク").accent(1).klass(10).partOfSpeech(149),
+          word("テ").accent(0).klass(9).partOfSpeech(276)},
+         0,
+         "イワナ＊ク％テ，"},
+        {{word("イワ").accent(0).klass(6, 1), word("ナク").accent(1).klass(10).partOfSpeech(149),
+          word("ナル").accent(0).klass(6, 1).partOfSpeech(98)},
+         0,
+         "イワナクナ＊ル，"},
     };
     for (const Case& c : kCases) {
         TestUnit u(c.words);
         groupChunks(u, {static_cast<int>(c.words.size())});
         u.nodes[1].attributeA = c.endingA;
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// An interrogative that begins its phrase loses its accent before も, directly or after に,
+// と, へ or から, and so do the smallest quantities; でも keeps it, and so does a noun that
+// only reads like an interrogative.
+TEST(PhraseAccent, InterrogativeBeforeMoReadsFlat) {
+    struct Case {
+        std::vector<W> words;
+        const char* expected;
+    };
+    const W mo = word("モ").accent(0).klass(9).partOfSpeech(298);
+    const Case kCases[] = {
+        {{word("ナニ").accent(1).klass(1).partOfSpeech(4), mo}, "ナニモ，"},
+        {{word("ダレ").accent(1).klass(1).partOfSpeech(4),
+          word("ニ").accent(0).klass(9).partOfSpeech(253), mo},
+         "ダレニモ，"},
+        {{word("ドコ").accent(1).klass(1).partOfSpeech(4),
+          word("カラ").accent(0).klass(9).partOfSpeech(256), mo},
+         "ドコカラモ，"},
+        {{word("ドチラ").accent(1).klass(1).partOfSpeech(4),
+          word("トモ").accent(0).klass(9).partOfSpeech(301)},
+         "ドチラトモ，"},
+        {{word("ヒトツ").accent(2).klass(1).partOfSpeech(1), mo}, "ヒ％トツモ，"},
+        {{word("ダレ").accent(1).klass(1).partOfSpeech(4),
+          word("デモ").accent(0).klass(9).partOfSpeech(299)},
+         "ダ’レデモ，"},
+        {{word("ダレ").accent(1).klass(1).partOfSpeech(4),
+          word("ガ").accent(0).klass(9).partOfSpeech(250), mo},
+         "ダ’レガ＆モ，"},
+        {{word("ナン").accent(1).klass(1).partOfSpeech(1), mo}, "ナ’ンモ，"},
+        {{word("イツ").accent(1).klass(1).partOfSpeech(4), mo}, "イ’ツモ，"},
+        {{word("ナニ").accent(1).klass(1).partOfSpeech(4),
+          word("ハ").accent(0).klass(9).partOfSpeech(279)},
+         "ナ’ニハ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u(c.words);
+        groupChunks(u, {static_cast<int>(c.words.size())});
         EXPECT_EQ(u.writeWithRules(0), 0);
         EXPECT_EQ(u.result(), c.expected) << c.expected;
     }
