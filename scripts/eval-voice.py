@@ -259,7 +259,9 @@ def phonetic_from_labels(trace):
                int(a.group(2)) - int(a.group(3)) if a else 0)
         if ph in VOWELS or ph in VOWELS.upper() or ph in ("N", "cl"):
             mora_no = int(a.group(2))
-            if phrase_key is not None and mora_no == 1 and key != phrase_key:
+            # Every accent phrase numbers its morae from 1: a first mora after one of an
+            # earlier phrase starts a new phrase, even when the two phrases look alike.
+            if phrase_key is not None and mora_no == 1:
                 out += "　"
             if phrase_key is None or mora_no == 1:
                 phrase_key = key
