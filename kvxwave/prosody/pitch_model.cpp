@@ -131,7 +131,8 @@ class ContourBuilder {
                 continue;
             }
             if (isPhraseRecord(e.code)) {
-                accentCommand(e, phraseFirstMora, groupFirstAccent, nextIsUnitEnd(i));
+                accentCommand(e, phraseFirstMora, groupFirstAccent, nextIsUnitEnd(i),
+                              nextIsPause(i));
                 phraseFirstMora = morae_.size();
                 continue;
             }
@@ -164,6 +165,17 @@ class ContourBuilder {
         render();
     }
 
+    // Whether the phrase record at i is followed by a pause or the unit end (not by a mere
+    // phrase break and more morae).
+    bool nextIsPause(size_t i) const {
+        for (size_t k = i + 1; k < list_.size(); ++k) {
+            if (isPhraseRecord(list_[k].code)) continue;
+            return isPauseRecord(list_[k].code) &&
+                   (list_[k].value > 0 || isUnitEndRecord(list_[k].code));
+        }
+        return true;
+    }
+
     bool nextIsUnitEnd(size_t i) const {
         for (size_t k = i + 1; k < list_.size(); ++k) {
             if (isPauseRecord(list_[k].code) && list_[k].value == 0 &&
@@ -176,7 +188,7 @@ class ContourBuilder {
     }
 
     void accentCommand(const TimingEntry& record, size_t firstMora, size_t groupFirstAccent,
-                       bool beforeUnitEnd) {
+                       bool beforeUnitEnd, bool beforePause) {
         const int k = static_cast<int>(morae_.size() - firstMora);
         if (k <= 0) return;
         int a = record.value >> 8;
@@ -210,9 +222,20 @@ class ContourBuilder {
             fallAnchor = lastMora ? m[k - 1].end : m[a].vowelStart;
             fallKind = lastMora ? 0 : kindOf(m[a].consonant);
         }
+        // Unless the accent is on the first mora, the voice rises through the second mora and
+        // is up by the third, later than the shape offsets alone place the rise.
+        if (a != 1) riseAnchor += e * pitch::kRiseDelayMs;
         // The voice falls later than the shape offsets alone place the fall: the high holds
         // through the accented mora (or the phrase's last) and drops into the next one.
-        fallAnchor += e * pitch::kFallDelayMs;
+        // Before a pause the voice does not carry an accent's high on: an accent on the last
+        // mora falls within that mora, and other falls come sooner than inside a group.
+        if (lastMora && beforePause) {
+            fallAnchor = m[k - 1].vowelStart;
+            fallKind = kindOf(m[k - 1].consonant);
+        } else {
+            fallAnchor +=
+                e * ((beforePause && a > 0) ? pitch::kFallDelayBeforePauseMs : pitch::kFallDelayMs);
+        }
 
         const int t = first ? 0 : beforeUnitEnd ? 2 : 1;
         const bool penultimate = a == k - 1;

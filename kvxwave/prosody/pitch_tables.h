@@ -29,6 +29,13 @@ extern const PhraseShape kPhraseShapes[5];
 // than the fall offsets alone would have it (measured against the voice's source; the dip
 // before the next phrase takes the end of the fall down in time).
 constexpr double kFallDelayMs = 180;
+// The same for the last accent phrase before a pause or the unit end, whose fall the voice
+// makes sooner.
+constexpr double kFallDelayBeforePauseMs = 60;
+
+// How much later (ms at the reference speed) than its anchor the rise of a phrase not accented
+// on its first mora is placed: the default voice rises through the second mora.
+constexpr double kRiseDelayMs = 60;
 
 // Where the phrase rise of a breath group opened after a pause starts and peaks, in ms at the
 // reference speed after the group start and after the table's own peak: the default voice

@@ -200,5 +200,24 @@ TEST(PitchModel, LastMoraBeforeAPauseIsLowered) {
     }
 }
 
+// A phrase not accented on its first mora keeps that mora near the base level to its end and
+// rises through its second mora.
+TEST(PitchModel, PhraseRisesThroughItsSecondMora) {
+    const char* const kCases[] = {"ナラマナ’ラ。", "ナラマナラ。"};
+    for (const char* text : kCases) {
+        SCOPED_TRACE(text);
+        PitchSettings s;
+        s.baseFrequency = 121.5;  // index 64
+        TimingList timing;
+        const PitchTrack t = track(text, s, &timing);
+        const std::vector<double> vowels = vowelStarts(timing);
+        const std::vector<double> ends = moraEnds(timing);
+        ASSERT_EQ(vowels.size(), 5u);
+        EXPECT_LE(indexAt(t, ends[0] - 8), 64 + 10) << "low to the end of the first mora";
+        EXPECT_LE(indexAt(t, vowels[1]), indexAt(t, (vowels[2] + ends[2]) / 2) - 12)
+            << "still well below the third mora as the second mora's vowel starts";
+    }
+}
+
 }  // namespace
 }  // namespace kvx::wave::prosody
