@@ -98,10 +98,11 @@ def cepstra(x):
     return c, energy
 
 
-def f0_track(x):
-    """Normalised autocorrelation per frame, 70-600 Hz; 0 where not clearly periodic."""
+def f0_pass(x, f_lo, f_hi):
+    """Normalised autocorrelation per frame between f_lo and f_hi Hz; 0 where not clearly
+    periodic."""
     out = []
-    lo, hi = RATE // 600, RATE // 70
+    lo, hi = int(RATE // f_hi), int(math.ceil(RATE / f_lo))
     win = 640
     for start in range(0, max(1, len(x) - win - hi), HOP):
         seg = x[start:start + win + hi]
@@ -120,6 +121,21 @@ def f0_track(x):
                 break
         out.append(RATE / lag if lag and best >= 0.5 else 0.0)
     return np.array(out)
+
+
+def f0_track(x):
+    """F0 per 5 ms frame in two passes: a first pass over 70-600 Hz finds the speaker's range,
+    and the second searches only from 0.75 x its 15th percentile to 1.5 x its 65th (the range
+    estimate of De Looze and Hirst). Frames whose periodicity lies outside that range, halved
+    or doubled periods at voicing edges and joins, then count as unvoiced instead of as
+    octave errors of a whole octave or more."""
+    first = f0_pass(x, 70, 600)
+    voiced = first[first > 0]
+    if len(voiced) < 10:
+        return first
+    f_lo = max(70.0, 0.75 * float(np.percentile(voiced, 15)))
+    f_hi = min(800.0, 1.5 * float(np.percentile(voiced, 65)))
+    return f0_pass(x, f_lo, f_hi)
 
 
 def clicks(x, f0):
@@ -243,7 +259,9 @@ def phonetic_from_labels(trace):
                int(a.group(2)) - int(a.group(3)) if a else 0)
         if ph in VOWELS or ph in VOWELS.upper() or ph in ("N", "cl"):
             mora_no = int(a.group(2))
-            if phrase_key is not None and mora_no == 1 and key != phrase_key:
+            # Every accent phrase numbers its morae from 1: a first mora after one of an
+            # earlier phrase starts a new phrase, even when the two phrases look alike.
+            if phrase_key is not None and mora_no == 1:
                 out += "　"
             if phrase_key is None or mora_no == 1:
                 phrase_key = key

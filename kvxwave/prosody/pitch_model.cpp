@@ -21,12 +21,21 @@ struct AccentCommand {
     int onset = 0, riseEnd = 0, fallStart = 0, fallEnd = 0, holdUntil = 0;
     int32_t start = 0, peak = 0, plateauEnd = 0, end = 0;
     int morae = 0, accent = 0;
+    size_t lastMora = 0;
     double riseEndMs = 0, fallStartMs = 0, fallEndMs = 0;
 };
 
 struct PhraseCommand {
     int frames[5] = {};
     int32_t levels[5] = {};
+};
+
+// A dip of the contour where one accent phrase hands over to the next: the level falls from
+// the start of the earlier phrase's last mora, is lowest from the boundary to the later
+// phrase's first vowel, and is back by the point where the later phrase rises.
+struct Dip {
+    double downStart = 0, bottomStart = 0, bottomEnd = 0, upEnd = 0;
+    int32_t depth = 0;
 };
 
 struct FinalRamp {
@@ -73,9 +82,10 @@ class ContourBuilder {
             walk();
         }
         out_->index.resize(static_cast<size_t>(frames_));
+        dip_.resize(static_cast<size_t>(frames_), 0);
         for (int f = 0; f < frames_; ++f) {
-            const int32_t sum =
-                out_->base + phrase_[static_cast<size_t>(f)] + accent_[static_cast<size_t>(f)] + 64;
+            const int32_t sum = out_->base + phrase_[static_cast<size_t>(f)] +
+                                accent_[static_cast<size_t>(f)] + dip_[static_cast<size_t>(f)] + 64;
             // A contour below the lowest index stays at the lowest, not wrapped to the top.
             const int32_t k = sum < 0 ? 0 : (sum >> 7);
             out_->index[static_cast<size_t>(f)] =
@@ -121,7 +131,8 @@ class ContourBuilder {
                 continue;
             }
             if (isPhraseRecord(e.code)) {
-                accentCommand(e, phraseFirstMora, groupFirstAccent, nextIsUnitEnd(i));
+                accentCommand(e, phraseFirstMora, groupFirstAccent, nextIsUnitEnd(i),
+                              nextIsPause(i));
                 phraseFirstMora = morae_.size();
                 continue;
             }
@@ -129,6 +140,14 @@ class ContourBuilder {
             if (e.value == 0 && !isUnitEndRecord(e.code)) continue;  // a phrase break only
             ++groups;
             const bool unitEnd = isUnitEndRecord(e.code);
+            // Before a pause within the unit the voice lowers over the group's last mora.
+            if (!unitEnd && morae_.size() > groupFirstMora) {
+                Dip d;
+                d.downStart = morae_.back().start;
+                d.bottomStart = d.bottomEnd = d.upEnd = t;
+                d.depth = toQ13(-pitch::kDipDepth * factor_);
+                dips_.push_back(d);
+            }
             phraseCommand(e.code, groupOpen, groupStart, t, groupFirstMora, groupFirstAccent,
                           unitEnd && groups == 1);
             t += e.value;
@@ -146,6 +165,17 @@ class ContourBuilder {
         render();
     }
 
+    // Whether the phrase record at i is followed by a pause or the unit end (not by a mere
+    // phrase break and more morae).
+    bool nextIsPause(size_t i) const {
+        for (size_t k = i + 1; k < list_.size(); ++k) {
+            if (isPhraseRecord(list_[k].code)) continue;
+            return isPauseRecord(list_[k].code) &&
+                   (list_[k].value > 0 || isUnitEndRecord(list_[k].code));
+        }
+        return true;
+    }
+
     bool nextIsUnitEnd(size_t i) const {
         for (size_t k = i + 1; k < list_.size(); ++k) {
             if (isPauseRecord(list_[k].code) && list_[k].value == 0 &&
@@ -158,7 +188,7 @@ class ContourBuilder {
     }
 
     void accentCommand(const TimingEntry& record, size_t firstMora, size_t groupFirstAccent,
-                       bool beforeUnitEnd) {
+                       bool beforeUnitEnd, bool beforePause) {
         const int k = static_cast<int>(morae_.size() - firstMora);
         if (k <= 0) return;
         int a = record.value >> 8;
@@ -192,9 +222,20 @@ class ContourBuilder {
             fallAnchor = lastMora ? m[k - 1].end : m[a].vowelStart;
             fallKind = lastMora ? 0 : kindOf(m[a].consonant);
         }
+        // Unless the accent is on the first mora, the voice rises through the second mora and
+        // is up by the third, later than the shape offsets alone place the rise.
+        if (a != 1) riseAnchor += e * pitch::kRiseDelayMs;
         // The voice falls later than the shape offsets alone place the fall: the high holds
         // through the accented mora (or the phrase's last) and drops into the next one.
-        fallAnchor += e * pitch::kFallDelayMs;
+        // Before a pause the voice does not carry an accent's high on: an accent on the last
+        // mora falls within that mora, and other falls come sooner than inside a group.
+        if (lastMora && beforePause) {
+            fallAnchor = m[k - 1].vowelStart;
+            fallKind = kindOf(m[k - 1].consonant);
+        } else {
+            fallAnchor +=
+                e * ((beforePause && a > 0) ? pitch::kFallDelayBeforePauseMs : pitch::kFallDelayMs);
+        }
 
         const int t = first ? 0 : beforeUnitEnd ? 2 : 1;
         const bool penultimate = a == k - 1;
@@ -218,9 +259,24 @@ class ContourBuilder {
         const bool sameGroupBefore = accents_.size() > groupFirstAccent;
         const double c = (sameGroupBefore && previousFlat) ? -100 : 0;
 
+        // The voice dips between accent phrases of a breath group, even after a phrase accented
+        // on its last mora: each phrase starts low again.
+        if (sameGroupBefore) {
+            const Mora& last = morae_[previous->lastMora];
+            Dip d;
+            d.downStart = last.start;
+            d.bottomStart = m[0].start;
+            d.bottomEnd = m[0].vowelStart;
+            d.upEnd =
+                a == 1 ? m[0].vowelStart + pitch::kDipRecoverAccentedMs * e : second.vowelStart;
+            d.depth = toQ13(-pitch::kDipDepth * factor_);
+            if (d.upEnd > d.bottomEnd) dips_.push_back(d);
+        }
+
         AccentCommand cmd;
         cmd.morae = k;
         cmd.accent = a;
+        cmd.lastMora = firstMora + static_cast<size_t>(k) - 1;
         const double riseStart = riseAnchor + e * (rise[0] + c);
         const double riseEnd = riseAnchor + e * (rise[0] + rise[1]);
         const double fallStart = std::max(fallAnchor + e * fall[2], riseEnd);
@@ -417,6 +473,25 @@ class ContourBuilder {
             }
             for (int f = a.fallEnd + 1; f <= a.holdUntil; ++f) store(accent_, f, a.end);
         }
+        dip_.assign(static_cast<size_t>(frames_), 0);
+        for (const Dip& d : dips_) {
+            for (int f = std::max(0, toFrame(d.downStart)); f < frames_; ++f) {
+                const double ms = f * 8.0;
+                if (ms > d.upEnd) break;
+                double x;
+                if (ms < d.bottomStart) {
+                    x = (ms - d.downStart) / std::max(1.0, d.bottomStart - d.downStart);
+                } else if (ms <= d.bottomEnd) {
+                    x = 1.0;
+                } else {
+                    x = (d.upEnd - ms) / std::max(1.0, d.upEnd - d.bottomEnd);
+                }
+                const int32_t v =
+                    static_cast<int32_t>(std::lround(d.depth * std::clamp(x, 0.0, 1.0)));
+                int32_t& slot = dip_[static_cast<size_t>(f)];
+                slot = std::min(slot, v);
+            }
+        }
         if (final_.present) {
             for (int f = std::max(final_.start, 0); f < frames_; ++f) {
                 const int into = f - final_.start;
@@ -439,7 +514,8 @@ class ContourBuilder {
     std::vector<AccentCommand> accents_;
     std::vector<PhraseCommand> phrases_;
     FinalRamp final_;
-    std::vector<int32_t> phrase_, accent_;
+    std::vector<Dip> dips_;
+    std::vector<int32_t> phrase_, accent_, dip_;
 };
 
 }  // namespace

@@ -25,15 +25,31 @@ struct PhraseShape {
 extern const PhraseShape kPhraseShapes[5];
 
 // How much later (ms at the reference speed) than its anchor an accent's fall is placed: the
-// default voice holds the accented mora high and falls into the next mora, about 120 ms later
-// than the fall offsets alone would have it (measured against the voice's source).
-constexpr double kFallDelayMs = 120;
+// default voice holds the accented mora high and falls into the next mora, about 180 ms later
+// than the fall offsets alone would have it (measured against the voice's source; the dip
+// before the next phrase takes the end of the fall down in time).
+constexpr double kFallDelayMs = 180;
+// The same for the last accent phrase before a pause or the unit end, whose fall the voice
+// makes sooner.
+constexpr double kFallDelayBeforePauseMs = 60;
+
+// How much later (ms at the reference speed) than its anchor the rise of a phrase not accented
+// on its first mora is placed: the default voice rises through the second mora.
+constexpr double kRiseDelayMs = 60;
 
 // Where the phrase rise of a breath group opened after a pause starts and peaks, in ms at the
 // reference speed after the group start and after the table's own peak: the default voice
 // speaks a group's first mora low and is up by its second (measured against its source).
 constexpr double kPhraseRiseDelayMs = 60;
 constexpr double kPhrasePeakDelayMs = 180;
+
+// Depth (log frequency, times the intonation factor) of the dip between two accent phrases of
+// a breath group and before a pause within a unit, and how long after its first vowel starts
+// a phrase accented on that mora is out of the dip (ms at the reference speed). The default
+// voice starts every accent phrase low and rises into it, which the phrase and accent commands,
+// combined by their maximum, cannot make alone.
+constexpr double kDipDepth = 0.2;
+constexpr double kDipRecoverAccentedMs = 40;
 
 constexpr int kPitchIndexLimit = 167;
 

@@ -44,6 +44,20 @@ std::vector<double> vowelStarts(const TimingList& timing) {
     return starts;
 }
 
+// End times in ms of the morae of a timing list, in order.
+std::vector<double> moraEnds(const TimingList& timing) {
+    std::vector<double> ends;
+    double t = 0;
+    bool vowelNext = false;
+    for (const TimingEntry& e : timing.entries) {
+        if (isPhraseRecord(e.code)) continue;
+        t += e.value;
+        if (vowelNext) ends.push_back(t);
+        vowelNext = isMoraCode(e.code);
+    }
+    return ends;
+}
+
 int indexAt(const PitchTrack& t, double ms) {
     const size_t f = std::min(static_cast<size_t>(ms / 8), t.index.size() - 1);
     return t.index[f];
@@ -113,7 +127,8 @@ TEST(PitchModel, BreathGroupsStartAtTheBaseLevel) {
     }
 }
 
-// The accented mora holds its high to its end; the fall comes in the next mora.
+// The accented mora holds its high to its end and the voice stays up into the next mora (the
+// default voice peaks there); the fall is done by the end of the mora after that.
 TEST(PitchModel, AccentFallsAfterTheAccentedMora) {
     PitchSettings s;
     s.baseFrequency = 121.5;
@@ -125,7 +140,9 @@ TEST(PitchModel, AccentFallsAfterTheAccentedMora) {
     ASSERT_LT(second, t.index.size());
     const int peak = *std::max_element(t.index.begin(), t.index.begin() + second);
     EXPECT_GE(indexAt(t, vowels[1] - 8), peak - 3) << "still high at the end of ナ";
-    EXPECT_LE(indexAt(t, vowels[2]), peak - 8) << "fallen by マ";
+    const std::vector<double> ends = moraEnds(timing);
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_LE(indexAt(t, ends[2] - 8), peak - 8) << "fallen by the end of マ";
 }
 
 // An accent on the last mora is an accent, not a flat phrase: the contour differs from the
@@ -140,8 +157,66 @@ TEST(PitchModel, AccentOnTheLastMoraFallsAfterThePhrase) {
     const std::vector<double> vowels = vowelStarts(timing);
     ASSERT_EQ(vowels.size(), 6u);
     const int peak = *std::max_element(accented.index.begin(), accented.index.end());
-    EXPECT_GE(indexAt(accented, vowels[2]), peak - 4) << "high on the accented last mora";
+    EXPECT_GE(indexAt(accented, vowels[2]), peak - 6) << "high on the accented last mora";
     EXPECT_LE(indexAt(accented, vowels[4]), peak - 10) << "fallen in the next phrase";
+}
+
+// Each accent phrase after another in a breath group starts low and rises into its second
+// mora, whatever the accent of the phrase before it, as the default voice speaks.
+TEST(PitchModel, NextAccentPhraseStartsLow) {
+    const char* const kCases[] = {"ナラ’マ　ナラ’マ。", "ナ’ラマ　ナラ’マ。", "ナラマ’　ナラ’マ。",
+                                  "ナラマ　ナラ’マ。"};
+    for (const char* text : kCases) {
+        SCOPED_TRACE(text);
+        PitchSettings s;
+        s.baseFrequency = 121.5;
+        TimingList timing;
+        const PitchTrack t = track(text, s, &timing);
+        const std::vector<double> vowels = vowelStarts(timing);
+        const std::vector<double> ends = moraEnds(timing);
+        ASSERT_EQ(vowels.size(), 6u);
+        ASSERT_EQ(ends.size(), 6u);
+        const size_t firstHalf = static_cast<size_t>(ends[2] / 8);
+        const int earlierPeak = *std::max_element(t.index.begin(), t.index.begin() + firstHalf);
+        const int low = indexAt(t, vowels[3]);
+        EXPECT_LE(low, earlierPeak - 8) << "low at the start of the second phrase";
+        EXPECT_GE(indexAt(t, ends[4] - 8), low + 6) << "risen by the end of its second mora";
+    }
+}
+
+// Before a pause inside a unit the group's last mora is lowered, whatever its accent.
+TEST(PitchModel, LastMoraBeforeAPauseIsLowered) {
+    const char* const kCases[] = {"ナラマ／ナラマ。", "ナラマ’／ナラマ。"};
+    for (const char* text : kCases) {
+        SCOPED_TRACE(text);
+        PitchSettings s;
+        s.baseFrequency = 121.5;
+        TimingList timing;
+        const PitchTrack t = track(text, s, &timing);
+        const std::vector<double> vowels = vowelStarts(timing);
+        const std::vector<double> ends = moraEnds(timing);
+        ASSERT_EQ(vowels.size(), 6u);
+        EXPECT_LE(indexAt(t, ends[2] - 8), indexAt(t, vowels[2]) - 6) << "falling into the pause";
+    }
+}
+
+// A phrase not accented on its first mora keeps that mora near the base level to its end and
+// rises through its second mora.
+TEST(PitchModel, PhraseRisesThroughItsSecondMora) {
+    const char* const kCases[] = {"ナラマナ’ラ。", "ナラマナラ。"};
+    for (const char* text : kCases) {
+        SCOPED_TRACE(text);
+        PitchSettings s;
+        s.baseFrequency = 121.5;  // index 64
+        TimingList timing;
+        const PitchTrack t = track(text, s, &timing);
+        const std::vector<double> vowels = vowelStarts(timing);
+        const std::vector<double> ends = moraEnds(timing);
+        ASSERT_EQ(vowels.size(), 5u);
+        EXPECT_LE(indexAt(t, ends[0] - 8), 64 + 10) << "low to the end of the first mora";
+        EXPECT_LE(indexAt(t, vowels[1]), indexAt(t, (vowels[2] + ends[2]) / 2) - 12)
+            << "still well below the third mora as the second mora's vowel starts";
+    }
 }
 
 }  // namespace
