@@ -15,15 +15,20 @@ namespace fs = std::filesystem;
 class Registry : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The store lies two levels inside a private directory, so that a name climbing out of
+        // the store can be looked for without walking directories other programs change.
         char pattern[] = "/tmp/kvx_registry_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        base_ = pattern;
+        root_ = base_ + "/outer/store";
+        ASSERT_TRUE(fs::create_directories(root_));
         setenv("KVX_REGISTRY_ROOT", root_.c_str(), 1);
     }
     void TearDown() override {
         unsetenv("KVX_REGISTRY_ROOT");
-        fs::remove_all(root_);
+        if (!base_.empty()) fs::remove_all(base_);
     }
+    std::string base_;
     std::string root_;
 };
 
@@ -79,7 +84,7 @@ TEST_F(Registry, NamesStayInsideTheStoreAndRootsAreApart) {
                              sizeof(text)),
               ERROR_SUCCESS);
     RegCloseKey(key);
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(root_).parent_path())) {
+    for (const auto& entry : fs::recursive_directory_iterator(base_)) {
         if (entry.path().string().rfind(root_, 0) != 0 && entry.path().filename() == "escape") {
             ADD_FAILURE() << "key written outside the store: " << entry.path();
         }
