@@ -365,6 +365,15 @@ bool SystemDictionary::decode(WordRecord* record) {
 // character when first looked up.
 constexpr std::ptrdiff_t kIndexedBlockBytes = 2048;
 
+SystemDictionary::WalkStart SystemDictionary::snapshot() const {
+    WalkStart s;
+    s.cursor = cursor_;
+    s.previous = entry_;
+    s.surfaceKnown = surfaceKnown_;
+    s.readingKnown = readingKnown_;
+    return s;
+}
+
 void SystemDictionary::restore(const WalkStart& start) {
     cursor_ = start.cursor;
     entry_ = start.previous;
@@ -380,11 +389,7 @@ const SystemDictionary::WalkStarts& SystemDictionary::secondCharacterStarts(uint
     hasWords(character);
     uint16_t last = 0;
     for (;;) {
-        WalkStart before;
-        before.cursor = cursor_;
-        before.previous = entry_;
-        before.surfaceKnown = surfaceKnown_;
-        before.readingKnown = readingKnown_;
+        WalkStart before = snapshot();
         if (nextEntry() != 0) break;
         if (!surfaceKnown_ || entry_.surfaceLength < 2) continue;
         if (starts.empty() || entry_.surface[1] != last) {
@@ -407,11 +412,7 @@ const SystemDictionary::WalkStarts& SystemDictionary::thirdCharacterStarts(uint1
     restore(from);
     uint16_t last = 0;
     for (;;) {
-        WalkStart before;
-        before.cursor = cursor_;
-        before.previous = entry_;
-        before.surfaceKnown = surfaceKnown_;
-        before.readingKnown = readingKnown_;
+        WalkStart before = snapshot();
         if (nextEntry() != 0) break;
         if (!surfaceKnown_ || entry_.surfaceLength < 2) continue;
         if (entry_.surface[1] != second) break;  // the group ends
@@ -432,17 +433,11 @@ bool SystemDictionary::walkShorterEntries(size_t length, const uint16_t* text, s
     bool stop = false;
     *done = true;
     for (;;) {
-        const uint8_t* const before = cursor_;
-        const sysdic::DictionaryEntry previous = entry_;
-        const bool surfaceKnown = surfaceKnown_, readingKnown = readingKnown_;
+        const WalkStart before = snapshot();
         if (nextEntry() != 0) return true;
         if (surfaceKnown_ && entry_.surfaceLength >= length) {
             // The first longer entry: step back so that the caller's walk reads it again.
-            cursor_ = before;
-            entry_ = previous;
-            surfaceKnown_ = surfaceKnown;
-            readingKnown_ = readingKnown;
-            entryUsable_ = false;
+            restore(before);
             *done = false;
             return true;
         }

@@ -105,6 +105,8 @@ class SystemDictionary {
     // when the walk ended (the block, or an entry past the text) before a longer entry.
     bool walkShorterEntries(size_t length, const uint16_t* text, size_t count, int32_t signMode,
                             CandidateSink sink, void* context, bool* done);
+    // The walk state before the next entry, and back to such a state.
+    WalkStart snapshot() const;
     void restore(const WalkStart& start);
     // The start of `character` among sorted starts; null when there is none.
     static const WalkStart* findStart(const WalkStarts& starts, uint16_t character);
