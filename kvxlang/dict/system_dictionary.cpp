@@ -382,22 +382,28 @@ void SystemDictionary::restore(const WalkStart& start) {
     entryUsable_ = false;
 }
 
-const SystemDictionary::WalkStarts& SystemDictionary::secondCharacterStarts(uint16_t character) {
-    auto found = starts_.find(character);
-    if (found != starts_.end()) return found->second;
-    WalkStarts& starts = starts_[character];
-    hasWords(character);
+void SystemDictionary::recordStarts(size_t at, uint16_t within, WalkStarts* starts) {
     uint16_t last = 0;
     for (;;) {
         WalkStart before = snapshot();
         if (nextEntry() != 0) break;
         if (!surfaceKnown_ || entry_.surfaceLength < 2) continue;
-        if (starts.empty() || entry_.surface[1] != last) {
-            last = entry_.surface[1];
+        if (at > 1 && entry_.surface[at - 1] != within) break;  // the group ends
+        if (entry_.surfaceLength <= at) continue;
+        if (starts->empty() || entry_.surface[at] != last) {
+            last = entry_.surface[at];
             before.character = last;
-            starts.push_back(before);
+            starts->push_back(before);
         }
     }
+}
+
+const SystemDictionary::WalkStarts& SystemDictionary::secondCharacterStarts(uint16_t character) {
+    auto found = starts_.find(character);
+    if (found != starts_.end()) return found->second;
+    WalkStarts& starts = starts_[character];
+    hasWords(character);
+    recordStarts(1, 0, &starts);
     return starts;
 }
 
@@ -408,22 +414,8 @@ const SystemDictionary::WalkStarts& SystemDictionary::thirdCharacterStarts(uint1
     auto found = thirdStarts_.find(key);
     if (found != thirdStarts_.end()) return found->second;
     WalkStarts& starts = thirdStarts_[key];
-    const uint8_t* const end = blockEnd_;
     restore(from);
-    uint16_t last = 0;
-    for (;;) {
-        WalkStart before = snapshot();
-        if (nextEntry() != 0) break;
-        if (!surfaceKnown_ || entry_.surfaceLength < 2) continue;
-        if (entry_.surface[1] != second) break;  // the group ends
-        if (entry_.surfaceLength < 3) continue;
-        if (starts.empty() || entry_.surface[2] != last) {
-            last = entry_.surface[2];
-            before.character = last;
-            starts.push_back(before);
-        }
-    }
-    blockEnd_ = end;
+    recordStarts(2, second, &starts);
     return starts;
 }
 

@@ -99,6 +99,10 @@ class SystemDictionary {
     };
     using WalkStarts = std::vector<WalkStart>;
     const WalkStarts& secondCharacterStarts(uint16_t character);
+    // Walks on from the current state and records where each run of entries with the same
+    // character at index `at` begins; for `at` above 1 the walk ends where the character
+    // before it is no longer `within`.
+    void recordStarts(size_t at, uint16_t within, WalkStarts* starts);
     const WalkStarts& thirdCharacterStarts(uint16_t first, uint16_t second, const WalkStart& from);
     // Walks the shorter entries at the start of a group (those with fewer than `length`
     // characters, sorted first) through emitIfMatch. False when the sink stopped the walk; *done

@@ -545,26 +545,6 @@ def particle_swallowers(entries, matrix):
         return set()
     ctx = context.rid
 
-    def best_split(s):
-        n = len(s)
-        best = [dict() for _ in range(n + 1)]
-        best[0][ctx] = (0, "")
-        for i in range(n):
-            if not best[i]:
-                continue
-            if len(best[i]) > SWALLOWER_BEAM:
-                best[i] = dict(sorted(best[i].items(), key=lambda kv: kv[1][0])[:SWALLOWER_BEAM])
-            for j in range(i + 1, n + 1):
-                if i == 0 and j == n:
-                    continue
-                for w in by_surface.get(s[i:j], ()):
-                    for r, (c, reading) in best[i].items():
-                        t = c + w.cost + costs[r + lsize * w.lid]
-                        cur = best[j].get(w.rid)
-                        if cur is None or t < cur[0]:
-                            best[j][w.rid] = (t, reading + w.feats[8])
-        return min(best[n].values()) if best[n] else None
-
     lines = set()
     for e in entries:
         s = e.surface
@@ -577,7 +557,8 @@ def particle_swallowers(entries, matrix):
         joins = e.feats[0] in SWALLOWER_JOIN_POS and s[0] in PARTICLE_START
         if not reads and not joins:
             continue
-        split = best_split(s)
+        ends = _split_ends(s, ctx, by_surface, matrix, SWALLOWER_BEAM)
+        split = min(ends.values()) if ends else None
         own = e.cost + costs[ctx + lsize * e.lid]
         if split is not None and split[0] < own and (
                 joins or _plain_reading(split[1]) != _plain_reading(e.feats[8])):
