@@ -75,6 +75,7 @@ class ContourBuilder {
         frames_ = static_cast<int>(static_cast<uint32_t>(total) >> 3) + 1;
         phrase_.assign(static_cast<size_t>(frames_), 0);
         accent_.assign(static_cast<size_t>(frames_), 0);
+        dip_.assign(static_cast<size_t>(frames_), 0);
         if (s_.intonation > 0) {
             const double table[3][2] = {{0.8, 1.0}, {1.0, 1.2}, {1.2, 1.4}};
             plainFactor_ = table[std::min(s_.intonation, 3) - 1][s_.registerSwitch != 0];
@@ -82,7 +83,6 @@ class ContourBuilder {
             walk();
         }
         out_->index.resize(static_cast<size_t>(frames_));
-        dip_.resize(static_cast<size_t>(frames_), 0);
         for (int f = 0; f < frames_; ++f) {
             const int32_t sum = out_->base + phrase_[static_cast<size_t>(f)] +
                                 accent_[static_cast<size_t>(f)] + dip_[static_cast<size_t>(f)] + 64;
@@ -473,7 +473,6 @@ class ContourBuilder {
             }
             for (int f = a.fallEnd + 1; f <= a.holdUntil; ++f) store(accent_, f, a.end);
         }
-        dip_.assign(static_cast<size_t>(frames_), 0);
         for (const Dip& d : dips_) {
             for (int f = std::max(0, toFrame(d.downStart)); f < frames_; ++f) {
                 const double ms = f * 8.0;
