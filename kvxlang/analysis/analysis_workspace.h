@@ -34,11 +34,16 @@ class AnalysisWorkspace {
 
     const std::vector<FixedExpression>& fixedExpressions() const { return fixed_; }
 
+    // The mora code buffer lent to each unit in turn, so that it is allocated and cleared once
+    // rather than for every unit; `moraCodesUsed` codes at its start may be non-zero.
+    std::vector<uint16_t> moraCodes;
+    size_t moraCodesUsed = 0;
+
   private:
     void convertFixedExpressions(const SystemDictionary& reader);
 
     bool attachedByCaller_ = false;
-    std::unique_ptr<SystemDictionary> owned_;  // a reader attached by the caller
+    std::unique_ptr<SystemDictionary> owned_;      // a reader attached by the caller
     const SystemDictionary* converted_ = nullptr;  // whose fixed expressions fixed_ holds
     std::vector<FixedExpression> fixed_;
 };

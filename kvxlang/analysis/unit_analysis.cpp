@@ -112,6 +112,21 @@ int32_t analyzeUnit(Lng2Handle& handle, const UnitAnalysisSettings& settings,
     }
 
     UnitContext unit;
+    // The unit borrows the workspace's mora buffer and hands it back however it ends.
+    struct LentMoraBuffer {
+        AnalysisWorkspace& ws;
+        UnitContext& unit;
+        LentMoraBuffer(AnalysisWorkspace& w, UnitContext& u) : ws(w), unit(u) {
+            unit.moraCodes.swap(ws.moraCodes);
+            unit.moraCodesUsed = ws.moraCodesUsed;
+        }
+        ~LentMoraBuffer() {
+            ws.moraCodes.swap(unit.moraCodes);
+            ws.moraCodesUsed = unit.moraCodesUsed;
+        }
+        LentMoraBuffer(const LentMoraBuffer&) = delete;
+        LentMoraBuffer& operator=(const LentMoraBuffer&) = delete;
+    } lent(ws, unit);
     unit.readSymbols = settings.signMode == 2;
     unit.keepReadingSpelling = ws.keepReadingSpelling;
     code = makeWordList(path, ws.pool, &unit);

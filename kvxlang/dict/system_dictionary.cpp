@@ -115,7 +115,7 @@ void SystemDictionary::detach() {
     size_ = 0;
     index_ = nullptr;
     cursor_ = blockEnd_ = nullptr;
-    entryUsable_ = surfaceKnown_ = readingKnown_ = false;
+    entryUsable_ = tailPending_ = surfaceKnown_ = readingKnown_ = false;
     formatVersion_ = 0;
     fixed_.clear();
     starts_.clear();  // they point into the image
@@ -126,7 +126,7 @@ void SystemDictionary::detach() {
 
 bool SystemDictionary::hasWords(uint16_t character) {
     cursor_ = blockEnd_ = nullptr;
-    entryUsable_ = surfaceKnown_ = readingKnown_ = false;
+    entryUsable_ = tailPending_ = surfaceKnown_ = readingKnown_ = false;
     blockCharacter_ = character;
     const int slot = firstCharacterSlot(character);
     if (index_ == nullptr || slot < 0) return false;
@@ -195,6 +195,7 @@ bool SystemDictionary::readReading(const uint8_t*& p, const uint8_t* end) {
 
 int SystemDictionary::nextEntry() {
     entryUsable_ = false;
+    tailPending_ = false;
     if (cursor_ == nullptr || cursor_ >= blockEnd_) return -1;
     const size_t length = cursor_[0] & 0x3F;
     if (length < 3 || length > static_cast<size_t>(blockEnd_ - cursor_)) {
@@ -206,11 +207,9 @@ int SystemDictionary::nextEntry() {
     const uint8_t* const end = cursor_ + length;
     cursor_ = end;
 
-    const unsigned frequencyKind = p[0] >> 6;
     const unsigned surfaceLength = p[1] & 0x1F;
-    const unsigned posKind = p[1] >> 5;
     const unsigned readingField = p[2] & 0x1F;
-    const unsigned accentField = p[2] >> 5;
+    tailHeader_ = p;
     p += 3;
 
     // The previous entry's text lengths, which the sharing of this one may refer to.
@@ -218,6 +217,29 @@ int SystemDictionary::nextEntry() {
     previousReadingLength_ = readingKnown_ ? entry_.readingLength : 0;
     entry_.surfaceLength = static_cast<uint8_t>(surfaceLength);
     entry_.readingLength = static_cast<uint8_t>(readingField);
+
+    if (surfaceLength == 0 || !readSurface(p, end)) {
+        surfaceKnown_ = readingKnown_ = false;
+        clearTail();
+        return 0;
+    }
+    surfaceKnown_ = true;
+    if (!readReading(p, end)) {
+        readingKnown_ = false;
+        clearTail();
+        return 0;
+    }
+    readingKnown_ = true;
+
+    // The texts are all that the walk itself needs (the next entry may share them); the fields
+    // after them are read only for an entry someone looks at.
+    tailAt_ = p;
+    tailEnd_ = end;
+    tailPending_ = true;
+    return 0;
+}
+
+void SystemDictionary::clearTail() {
     entry_.hasFrequency = false;
     entry_.frequency = 0;
     entry_.fallback = false;
@@ -225,17 +247,17 @@ int SystemDictionary::nextEntry() {
     entry_.compoundPattern = 0;
     entry_.accent = -1;
     entry_.fiveByteAttribute = entry_.twoByteAttribute = entry_.fourByteAttribute = 0;
+}
 
-    if (surfaceLength == 0 || !readSurface(p, end)) {
-        surfaceKnown_ = readingKnown_ = false;
-        return 0;
-    }
-    surfaceKnown_ = true;
-    if (!readReading(p, end)) {
-        readingKnown_ = false;
-        return 0;
-    }
-    readingKnown_ = true;
+void SystemDictionary::settleEntry() {
+    if (!tailPending_) return;
+    tailPending_ = false;
+    clearTail();
+    const unsigned frequencyKind = tailHeader_[0] >> 6;
+    const unsigned posKind = tailHeader_[1] >> 5;
+    const unsigned accentField = tailHeader_[2] >> 5;
+    const uint8_t* p = tailAt_;
+    const uint8_t* const end = tailEnd_;
 
     bool usable = true;
     for (size_t i = 0; i < entry_.readingLength; ++i) {
@@ -249,12 +271,12 @@ int SystemDictionary::nextEntry() {
             entry_.frequency = 1;
             break;
         case 2:
-            if (p >= end) return 0;
+            if (p >= end) return;
             entry_.hasFrequency = true;
             entry_.frequency = *p++;
             break;
         case 3:
-            if (end - p < 2) return 0;
+            if (end - p < 2) return;
             entry_.hasFrequency = true;
             entry_.frequency = loadBigEndian16(p);
             p += 2;
@@ -269,7 +291,7 @@ int SystemDictionary::nextEntry() {
     } else if (posKind < kPosKindCommonByte) {
         entry_.partOfSpeech = kPosKindCodes[posKind];
     } else if (posKind == kPosKindCommonByte) {
-        if (p >= end) return 0;
+        if (p >= end) return;
         const uint8_t c = *p++;
         if (c < kCommonCodeCount) {
             entry_.partOfSpeech = kCommonCodes[c];
@@ -280,7 +302,7 @@ int SystemDictionary::nextEntry() {
             usable = false;
         }
     } else {
-        if (end - p < 2) return 0;
+        if (end - p < 2) return;
         entry_.partOfSpeech = loadBigEndian16(p);
         p += 2;
     }
@@ -288,7 +310,7 @@ int SystemDictionary::nextEntry() {
     if (accentField < 7) {
         entry_.accent = static_cast<int8_t>(accentField);
     } else {
-        if (p >= end) return 0;
+        if (p >= end) return;
         entry_.accent = static_cast<int8_t>(*p++);
     }
 
@@ -315,10 +337,10 @@ int SystemDictionary::nextEntry() {
         }
     }
     entryUsable_ = usable;
-    return 0;
 }
 
 bool SystemDictionary::decode(WordRecord* record) {
+    settleEntry();
     if (!entryUsable_ || record == nullptr) return false;
     WordRecord r;
     r.partOfSpeech = entry_.partOfSpeech;
@@ -380,6 +402,7 @@ void SystemDictionary::restore(const WalkStart& start) {
     surfaceKnown_ = start.surfaceKnown;
     readingKnown_ = start.readingKnown;
     entryUsable_ = false;
+    tailPending_ = false;
 }
 
 void SystemDictionary::recordStarts(size_t at, uint16_t within, WalkStarts* starts) {
@@ -456,6 +479,7 @@ bool SystemDictionary::emitIfMatch(const uint16_t* text, size_t count, int32_t s
         *stop = true;  // runs past the unit; so does everything after it
         return true;
     }
+    settleEntry();
     if (!entryUsable_) return true;
     if (entry_.fiveByteAttribute != 0) {
         const uint8_t flags = kFiveByteAttributes[entry_.fiveByteAttribute][4];
@@ -521,6 +545,7 @@ bool SystemDictionary::findEntry(uint16_t character, uint16_t partOfSpeech, Word
     while (nextEntry() == 0) {
         if (!surfaceKnown_) continue;
         if (entry_.surfaceLength > 1) break;  // one-character words sort first
+        settleEntry();
         if (entryUsable_ && entry_.partOfSpeech == partOfSpeech) return decode(record);
     }
     return false;

@@ -57,9 +57,15 @@ class SystemDictionary {
     // (it may still be unusable, see decode), -1 at the end of the block or of its usable bytes.
     int nextEntry();
     // The raw fields of the entry nextEntry last read.
-    const sysdic::DictionaryEntry& entry() const { return entry_; }
+    const sysdic::DictionaryEntry& entry() {
+        settleEntry();
+        return entry_;
+    }
     // Whether the last entry read is usable: its text and codes are sound.
-    bool entryUsable() const { return entryUsable_; }
+    bool entryUsable() {
+        settleEntry();
+        return entryUsable_;
+    }
     // Builds the word record of the current entry; false (and no record) for an unusable one.
     // The record's text points into this object and is valid until the next walk call.
     bool decode(WordRecord* record);
@@ -83,6 +89,10 @@ class SystemDictionary {
 
   private:
     bool readSurface(const uint8_t*& p, const uint8_t* end);
+    // Reads the fields after the texts of the entry nextEntry last read, once, and decides
+    // whether it is usable; the walk itself reads only the texts.
+    void settleEntry();
+    void clearTail();
     bool readReading(const uint8_t*& p, const uint8_t* end);
     bool parseFixedExpressions(const uint8_t* section, size_t length);
 
@@ -127,6 +137,11 @@ class SystemDictionary {
     const uint8_t* blockEnd_ = nullptr;
     sysdic::DictionaryEntry entry_;
     bool entryUsable_ = false;
+    // The entry whose fields after its texts are still to be read: its header and those fields.
+    bool tailPending_ = false;
+    const uint8_t* tailHeader_ = nullptr;
+    const uint8_t* tailAt_ = nullptr;
+    const uint8_t* tailEnd_ = nullptr;
     bool surfaceKnown_ = false;  // the working surface can be shared by the next entry
     bool readingKnown_ = false;  // the working reading can be shared by the next entry
     size_t previousSurfaceLength_ = 0;

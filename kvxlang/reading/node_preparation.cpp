@@ -1,5 +1,6 @@
 #include "kvxlang/reading/node_preparation.h"
 
+#include <algorithm>
 #include <new>
 
 #include "kvxlang/kvxlang.h"
@@ -284,8 +285,16 @@ int prepareUnitNodes(UnitContext& unit) {
         unit.lonePunctuationState = 0;
         unit.loneWordEnds = 0;
         unit.loneSentenceEnd = 0;
-        unit.moraCodes.assign(kMoraBufferCodes, 0);
-        unit.moraCodesUsed = 0;
+        // The buffer is all zeros past the codes in use (readers may look one code past a
+        // word's last); only the part the previous unit used needs clearing again.
+        if (unit.moraCodes.size() != kMoraBufferCodes) {
+            unit.moraCodes.assign(kMoraBufferCodes, 0);
+        } else {
+            std::fill_n(unit.moraCodes.begin(), std::min(unit.moraCodesUsed, kMoraBufferCodes),
+                        uint16_t{0});
+        }
+        // Until the conversion below finishes, all of it counts as used.
+        unit.moraCodesUsed = kMoraBufferCodes;
         MoraCodeCursor cursor;
         cursor.keepSpelling = unit.keepReadingSpelling;
         cursor.next = unit.moraCodes.data();
