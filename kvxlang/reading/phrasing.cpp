@@ -15,6 +15,15 @@ constexpr uint16_t kKanaTe = 0x8365;          // テ
 constexpr uint16_t kKanaDe = 0x8366;          // デ
 constexpr uint16_t kPosObjectParticle = 252;  // を
 constexpr uint16_t kPosMo = 298;              // も
+constexpr uint16_t kPosQuotingTo = 255;       // と
+
+// The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
+bool teForm(const WordNode& e) {
+    if (e.prosodicClass != 9 || moraCountOf(&e) != 1 || e.prev == nullptr) return false;
+    if (!moraIs(e.moraCodes[0], kKanaTe) && !moraIs(e.moraCodes[0], kKanaDe)) return false;
+    const uint8_t c = e.prev->prosodicClass;
+    return c == 6 || c == 7 || c == 10 || c == 12 || c == 13;
+}
 
 bool isPauseOrPhrase(uint16_t s) {
     return s >= 1 && s <= 6;
@@ -178,6 +187,22 @@ void placeChunkPauses(UnitContext& unit) {
     }
 }
 
+namespace {
+
+// A case or binding particle (を, に, は, ば ...) that the analysis keeps in one chunk with the
+// verb after it (ベンキョーヲ|スル, ミテワ|イケナイ, コトニ|シマス): Tokyo speech starts the verb's
+// own phrase there, as it does wherever the object and its verb lie in two chunks. The particle
+// of a te-form (て, で, って) stays with the subsidiary verb that follows it, and the quoting と
+// with する (トシテ, トスル), which read as one compound particle.
+bool particleBeforeVerb(const WordNode& q, const WordNode& r) {
+    if (q.prosodicClass != 9 || q.partOfSpeech() == kPosQuotingTo) return false;
+    const uint16_t last = moraAt(q, moraCountOf(&q) - 1);
+    if (moraIs(last, kKanaTe) || moraIs(last, kKanaDe)) return false;
+    return r.prosodicClass == 6 || hasClass(&r, 12, 4);
+}
+
+}  // namespace
+
 void placeMinorBoundaries(UnitContext& unit) {
     for (PhraseChunk* c = unit.firstChunk; c != nullptr; c = c->next) {
         if (!usable(c)) continue;
@@ -205,6 +230,10 @@ void placeMinorBoundaries(UnitContext& unit) {
             continue;
         }
         if (r->accentAttributes[kA1] == 1 && q->prosodicClass != 11) {
+            q->boundaryState = 7;
+            continue;
+        }
+        if (particleBeforeVerb(*q, *r)) {
             q->boundaryState = 7;
             continue;
         }
@@ -236,14 +265,6 @@ struct MergeState {
     WordNode* e = nullptr;
     int l = 0;
 };
-
-// The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
-bool teForm(const WordNode& e) {
-    if (e.prosodicClass != 9 || moraCountOf(&e) != 1 || e.prev == nullptr) return false;
-    if (!moraIs(e.moraCodes[0], kKanaTe) && !moraIs(e.moraCodes[0], kKanaDe)) return false;
-    const uint8_t c = e.prev->prosodicClass;
-    return c == 6 || c == 7 || c == 10 || c == 12 || c == 13;
-}
 
 bool afterIsNot3(const WordNode& x) {
     return x.next == nullptr || x.next->partOfSpeech() != 3;

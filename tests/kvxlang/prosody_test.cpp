@@ -447,6 +447,35 @@ TEST(Phrasing, FlatTeFormJoinsTheSubsidiaryVerb) {
     }
 }
 
+// A case or binding particle that the analysis keeps in one chunk with the verb after it ends a
+// phrase there; the particle of a te-form and the quoting と stay with the verb.
+TEST(Phrasing, ParticleInsideAChunkEndsAPhraseBeforeTheVerb) {
+    struct Case {
+        const char* particle;
+        uint16_t pos;
+        uint8_t verbClass, verbSubclass;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"ヲ", 252, 6, 5, "ベンキョーヲ　シマス，"},  // object and する
+        {"ニ", 253, 6, 5, "ベンキョーニ　シマス，"},
+        {"ワ", 279, 12, 4, "ベンキョーワ　シマス，"},  // ては|いけない
+        {"テ", 276, 12, 4, "ベンキョーテシマス，"},    // te-form and subsidiary verb
+        {"ッテ", 271, 12, 4, "ベンキョーッテシマス，"},
+        {"ト", 255, 6, 5, "ベンキョートシマス，"},  // として, とする
+        {"ヲ", 252, 1, 0, "ベンキョーヲシ’マス，"},  // not a verb
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("ベンキョー").accent(0).klass(1, 1).partOfSpeech(2),
+                    word(c.particle).accent(0).klass(9).partOfSpeech(c.pos),
+                    word("シ").accent(0).klass(c.verbClass, c.verbSubclass).partOfSpeech(110),
+                    word("マス").accent(0).klass(10).partOfSpeech(231)});
+        groupChunks(u, {4});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
 // Verb and adjective forms whose nucleus the neighbouring word decides.
 TEST(PhraseAccent, NucleiInVerbAndAdjectiveForms) {
     struct Case {
