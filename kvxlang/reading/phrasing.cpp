@@ -16,6 +16,9 @@ constexpr uint16_t kKanaDe = 0x8366;          // デ
 constexpr uint16_t kPosObjectParticle = 252;  // を
 constexpr uint16_t kPosMo = 298;              // も
 constexpr uint16_t kPosQuotingTo = 255;       // と
+constexpr uint16_t kPosVerbalNoun = 2;        // a noun that takes する
+constexpr uint16_t kPosSuruFirst = 108;       // forms of する from し (未然) ...
+constexpr uint16_t kPosSuruLast = 115;        // ... to せよ (命令)
 
 // The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
 bool teForm(const WordNode& e) {
@@ -201,6 +204,16 @@ bool particleBeforeVerb(const WordNode& q, const WordNode& r) {
     return r.prosodicClass == 6 || hasClass(&r, 12, 4);
 }
 
+// An accented verbal noun before a form of する (マ’ンゾク|シテイナイ, ギ’ロン|スベキダ): one
+// phrase keeps one nucleus, and the noun's would be lost to the verb's, so the する form starts a
+// phrase of its own. A flat noun and する read as one phrase (ベンキョーシナ’キャ); the passive
+// and causative stem さ makes one verb with the noun (ハッケンサレタ).
+bool accentedNounBeforeSuru(const WordNode& q, const WordNode& r) {
+    const uint16_t rp = r.partOfSpeech();
+    return q.partOfSpeech() == kPosVerbalNoun && q.wordAccent > 0 && rp >= kPosSuruFirst &&
+           rp <= kPosSuruLast;
+}
+
 }  // namespace
 
 void placeMinorBoundaries(UnitContext& unit) {
@@ -234,6 +247,10 @@ void placeMinorBoundaries(UnitContext& unit) {
             continue;
         }
         if (particleBeforeVerb(*q, *r)) {
+            q->boundaryState = 7;
+            continue;
+        }
+        if (accentedNounBeforeSuru(*q, *r)) {
             q->boundaryState = 7;
             continue;
         }

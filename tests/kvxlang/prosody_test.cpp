@@ -462,7 +462,7 @@ TEST(Phrasing, ParticleInsideAChunkEndsAPhraseBeforeTheVerb) {
         {"ワ", 279, 12, 4, "ベンキョーワ　シマス，"},  // ては|いけない
         {"テ", 276, 12, 4, "ベンキョーテシマス，"},    // te-form and subsidiary verb
         {"ッテ", 271, 12, 4, "ベンキョーッテシマス，"},
-        {"ト", 255, 6, 5, "ベンキョートシマス，"},  // として, とする
+        {"ト", 255, 6, 5, "ベンキョートシマス，"},   // として, とする
         {"ヲ", 252, 1, 0, "ベンキョーヲシ’マス，"},  // not a verb
     };
     for (const Case& c : kCases) {
@@ -473,6 +473,30 @@ TEST(Phrasing, ParticleInsideAChunkEndsAPhraseBeforeTheVerb) {
         groupChunks(u, {4});
         EXPECT_EQ(u.writeWithRules(0), 0);
         EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// An accented verbal noun and a form of する after it read as two phrases, so that the noun keeps
+// its nucleus; a flat noun, another noun, or the passive stem さ joins the verb.
+TEST(Phrasing, AccentedVerbalNounKeepsItsOwnPhraseBeforeSuru) {
+    struct Case {
+        int8_t nounAccent;
+        uint16_t nounPos, suruPos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {1, 2, 110, "マ’ンゾク　シ％タ，"}, {1, 2, 111, "マ’ンゾク　シ％タ，"},
+        {1, 2, 113, "マ’ンゾク　シ％タ，"}, {0, 2, 110, "マンゾクシ％タ，"},
+        {1, 1, 110, "マンゾクシ％タ，"},   {1, 2, 107, "マンゾクシ％タ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("マンゾク").accent(c.nounAccent).klass(1, 1).partOfSpeech(c.nounPos),
+                    word("シ").accent(0).klass(6, 5).partOfSpeech(c.suruPos),
+                    word("タ").accent(0).klass(10).partOfSpeech(197)});
+        groupChunks(u, {3});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected)
+            << int{c.nounAccent} << " " << c.nounPos << " " << c.suruPos;
     }
 }
 
