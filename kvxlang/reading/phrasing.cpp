@@ -5,6 +5,7 @@
 
 #include "kvxlang/reading/phrase_accent.h"
 #include "kvxlang/reading/prosody_helpers.h"
+#include "kvxlang/reading/separate_prefixes.h"
 
 namespace kvxlang {
 namespace {
@@ -16,6 +17,7 @@ constexpr uint16_t kKanaDe = 0x8366;          // デ
 constexpr uint16_t kPosObjectParticle = 252;  // を
 constexpr uint16_t kPosMo = 298;              // も
 constexpr uint16_t kPosQuotingTo = 255;       // と
+constexpr uint16_t kPosPrefix = 82;           // a prefix before a noun
 constexpr uint16_t kPosVerbalNoun = 2;        // a noun that takes する
 constexpr uint16_t kPosSuruFirst = 108;       // forms of する from し (未然) ...
 constexpr uint16_t kPosSuruLast = 115;        // ... to せよ (命令)
@@ -247,6 +249,11 @@ void placeMinorBoundaries(UnitContext& unit) {
             continue;
         }
         if (particleBeforeVerb(*q, *r)) {
+            q->boundaryState = 7;
+            continue;
+        }
+        if (q->partOfSpeech() == kPosPrefix && q->entry && q->entry->surfaceLength == 1 &&
+            isSeparatePrefix(surfaceAt(*q, 0)) && r->prosodicClass == 1) {
             q->boundaryState = 7;
             continue;
         }

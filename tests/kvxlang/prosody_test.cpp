@@ -487,7 +487,7 @@ TEST(Phrasing, AccentedVerbalNounKeepsItsOwnPhraseBeforeSuru) {
     const Case kCases[] = {
         {1, 2, 110, "マ’ンゾク　シ％タ，"}, {1, 2, 111, "マ’ンゾク　シ％タ，"},
         {1, 2, 113, "マ’ンゾク　シ％タ，"}, {0, 2, 110, "マンゾクシ％タ，"},
-        {1, 1, 110, "マンゾクシ％タ，"},   {1, 2, 107, "マンゾクシ％タ，"},
+        {1, 1, 110, "マンゾクシ％タ，"},    {1, 2, 107, "マンゾクシ％タ，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({word("マンゾク").accent(c.nounAccent).klass(1, 1).partOfSpeech(c.nounPos),
@@ -497,6 +497,30 @@ TEST(Phrasing, AccentedVerbalNounKeepsItsOwnPhraseBeforeSuru) {
         EXPECT_EQ(u.writeWithRules(0), 0);
         EXPECT_EQ(u.result(), c.expected)
             << int{c.nounAccent} << " " << c.nounPos << " " << c.suruPos;
+    }
+}
+
+// A prefix that points at or stands against its noun (本, 当, 現, 元, 反) starts the noun's own
+// phrase; one that compounds with it (新) does not, nor does one before a word other than a noun.
+TEST(Phrasing, ReferentialPrefixEndsAPhraseBeforeItsNoun) {
+    struct Case {
+        const char* surface;
+        const char* reading;
+        uint8_t nounClass;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"本", "ホン", 1, "ホン　ロンブン，"}, {"当", "トー", 1, "トー　ロンブン，"},
+        {"反", "ハン", 1, "ハン　ロンブン，"}, {"新", "シン", 1, "シンロ’ンブン，"},
+        {"本", "ホン", 6, "ホンロンブ＊ン，"},
+    };
+    for (const Case& c : kCases) {
+        W prefix = word(c.reading).accent(0).klass(1, 1).partOfSpeech(82);
+        prefix.surface = c.surface;
+        TestUnit u({prefix, word("ロンブン").accent(0).klass(c.nounClass).partOfSpeech(1)});
+        groupChunks(u, {2});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
     }
 }
 
