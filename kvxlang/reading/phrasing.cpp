@@ -17,6 +17,7 @@ constexpr uint16_t kKanaDe = 0x8366;          // デ
 constexpr uint16_t kPosObjectParticle = 252;  // を
 constexpr uint16_t kPosMo = 298;              // も
 constexpr uint16_t kPosQuotingTo = 255;       // と
+constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
 constexpr uint16_t kPosPrefix = 82;           // a prefix before a noun
 constexpr uint16_t kPosVerbalNoun = 2;        // a noun that takes する
 constexpr uint16_t kPosSuruFirst = 108;       // forms of する from し (未然) ...
@@ -355,7 +356,9 @@ void mergePass(UnitContext& unit, bool second) {
                 // before a phrase of four morae or more Tokyo speech starts a new phrase even
                 // after a short flat one (ソノ|ニュ’ースワ, キョーソーガ|カ’クホサレル). An object
                 // with を keeps its verb in a phrase of its own (ベンキョーヲ|スル), and so does a
-                // phrase ending in the focus particle も (ナニモ|シラナイ).
+                // phrase ending in the focus particle も (ナニモ|シラナイ). A determiner keeps
+                // apart from a short noun accented on its first mora (コノ|ジ’ショ, ソノ|ネ’コ),
+                // which then starts high in a phrase of its own.
                 if (e->accentPosition == 0 && teForm(*e) && f->prosodicClass == 6 &&
                     f->accentAttributes[kA1] == 4) {
                     // A flat te-form and the subsidiary verb after it read as one phrase
@@ -363,7 +366,8 @@ void mergePass(UnitContext& unit, bool second) {
                     // accented te-form the verb keeps a phrase of its own (タ’ベテ|クダサ’イ).
                     keepAccent();
                 } else if (e->accentPosition == 0 && leadsIntoF && n < 4 &&
-                           e->partOfSpeech() != kPosObjectParticle && e->partOfSpeech() != kPosMo) {
+                           e->partOfSpeech() != kPosObjectParticle && e->partOfSpeech() != kPosMo &&
+                           !(e->partOfSpeech() == kPosDeterminer && x->accentPosition == 1)) {
                     const int16_t own = x->accentPosition;
                     keepAccent();
                     // A word that accents the flat clause before it (the dependent noun の

@@ -328,6 +328,11 @@ TEST(Phrasing, ShortFlatPhraseMergesIntoTheChunkItModifies) {
         // So does a phrase ending in も (ナニモ|シラナイ).
         {word("サクラモ").accent(0).klass(1).partOfSpeech(298), word("ヤマダ").accent(2).klass(1),
          true, "サクラモ　ヤマ’ダ，"},
+        // A determiner keeps apart from a noun accented on its first mora only.
+        {word("ソノ").accent(0).klass(1).partOfSpeech(24), word("ネコゼ").accent(1).klass(1), true,
+         "ソノ　ネ’コゼ，"},
+        {word("ソノ").accent(0).klass(1).partOfSpeech(24), word("ネコゼ").accent(2).klass(1), true,
+         "ソノネコ’ゼ，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({c.first, c.second});
