@@ -16,6 +16,7 @@ constexpr uint16_t kKanaTe = 0x8365;          // テ
 constexpr uint16_t kKanaDe = 0x8366;          // デ
 constexpr uint16_t kPosObjectParticle = 252;  // を
 constexpr uint16_t kPosMo = 298;              // も
+constexpr uint16_t kPosNo = 251;              // の
 constexpr uint16_t kPosQuotingTo = 255;       // と
 constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
 constexpr uint16_t kPosPrefix = 82;           // a prefix before a noun
@@ -291,6 +292,13 @@ struct MergeState {
     int l = 0;
 };
 
+// A phrase ending in a particle other than の belongs with a predicate, not with the noun after
+// it, even where the analysis links the two (バケツニ|ミズヲ, メンゼンデ|ヒトヲ): the two phrases
+// stay apart however short the noun's phrase is.
+bool particleBeforeNoun(const WordNode& e, const WordNode& f) {
+    return e.prosodicClass == 9 && e.partOfSpeech() != kPosNo && f.prosodicClass == 1;
+}
+
 bool afterIsNot3(const WordNode& x) {
     return x.next == nullptr || x.next->partOfSpeech() != 3;
 }
@@ -367,6 +375,7 @@ void mergePass(UnitContext& unit, bool second) {
                     keepAccent();
                 } else if (e->accentPosition == 0 && leadsIntoF && n < 4 &&
                            e->partOfSpeech() != kPosObjectParticle && e->partOfSpeech() != kPosMo &&
+                           !particleBeforeNoun(*e, *f) &&
                            !(e->partOfSpeech() == kPosDeterminer && x->accentPosition == 1)) {
                     const int16_t own = x->accentPosition;
                     keepAccent();

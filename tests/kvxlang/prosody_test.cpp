@@ -529,6 +529,31 @@ TEST(Phrasing, ReferentialPrefixEndsAPhraseBeforeItsNoun) {
     }
 }
 
+// A short flat phrase in a particle other than の does not merge into a noun's phrase that its
+// chunk is linked to: such a phrase belongs with a predicate.
+TEST(Phrasing, PhraseInAParticleKeepsApartFromTheNounAfterIt) {
+    struct Case {
+        const char* particle;
+        uint16_t pos;
+        uint8_t nextClass;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"ニ", 253, 1, "サクラニ　ヤマ’ダ，"},
+        {"デ", 258, 1, "サクラデ　ヤマ’ダ，"},
+        {"ノ", 251, 1, "サクラノヤマ’ダ，"},
+        {"ニ", 253, 6, "サクラニヤマ’ダ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("サクラ").accent(0).klass(1),
+                    word(c.particle).accent(0).klass(9).partOfSpeech(c.pos),
+                    word("ヤマダ").accent(2).klass(c.nextClass)});
+        groupChunks(u, {2, 1});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
 // Verb and adjective forms whose nucleus the neighbouring word decides.
 TEST(PhraseAccent, NucleiInVerbAndAdjectiveForms) {
     struct Case {
