@@ -292,11 +292,17 @@ struct MergeState {
     int l = 0;
 };
 
-// A phrase ending in a particle other than の belongs with a predicate, not with the noun after
-// it, even where the analysis links the two (バケツニ|ミズヲ, メンゼンデ|ヒトヲ): the two phrases
-// stay apart however short the noun's phrase is.
-bool particleBeforeNoun(const WordNode& e, const WordNode& f) {
-    return e.prosodicClass == 9 && e.partOfSpeech() != kPosNo && f.prosodicClass == 1;
+// A phrase ending in a particle other than の keeps apart from a content word after it even
+// where the analysis links the two: before a noun it belongs with a predicate, not with the noun
+// (バケツニ|ミズヲ, メンゼンデ|ヒトヲ), and before a verb or an adjective Tokyo speech starts the
+// predicate's own phrase (ソラガ|ハレル, ニホンエ|イク) as it does after を and も. It still joins
+// a light word such as ある or ない (ヒツヨーガアル), and the quoting と and a te-form join the
+// verb after them.
+bool particlePhraseStaysApart(const WordNode& e, const WordNode& f) {
+    if (e.prosodicClass != 9 || e.partOfSpeech() == kPosNo) return false;
+    if (f.prosodicClass == 1) return true;
+    if (f.prosodicClass != 6 && f.prosodicClass != 7) return false;
+    return e.partOfSpeech() != kPosQuotingTo && !teForm(e);
 }
 
 bool afterIsNot3(const WordNode& x) {
@@ -375,7 +381,7 @@ void mergePass(UnitContext& unit, bool second) {
                     keepAccent();
                 } else if (e->accentPosition == 0 && leadsIntoF && n < 4 &&
                            e->partOfSpeech() != kPosObjectParticle && e->partOfSpeech() != kPosMo &&
-                           !particleBeforeNoun(*e, *f) &&
+                           !particlePhraseStaysApart(*e, *f) &&
                            !(e->partOfSpeech() == kPosDeterminer && x->accentPosition == 1)) {
                     const int16_t own = x->accentPosition;
                     keepAccent();

@@ -529,9 +529,10 @@ TEST(Phrasing, ReferentialPrefixEndsAPhraseBeforeItsNoun) {
     }
 }
 
-// A short flat phrase in a particle other than の does not merge into a noun's phrase that its
-// chunk is linked to: such a phrase belongs with a predicate.
-TEST(Phrasing, PhraseInAParticleKeepsApartFromTheNounAfterIt) {
+// A short flat phrase in a particle other than の does not merge into the phrase of a noun, a verb
+// or an adjective that its chunk is linked to; it still merges into a light word, and the phrase
+// of a te-form or of the quoting と merges into a verb.
+TEST(Phrasing, PhraseInAParticleKeepsApartFromTheContentWordAfterIt) {
     struct Case {
         const char* particle;
         uint16_t pos;
@@ -539,13 +540,13 @@ TEST(Phrasing, PhraseInAParticleKeepsApartFromTheNounAfterIt) {
         const char* expected;
     };
     const Case kCases[] = {
-        {"ニ", 253, 1, "サクラニ　ヤマ’ダ，"},
-        {"デ", 258, 1, "サクラデ　ヤマ’ダ，"},
-        {"ノ", 251, 1, "サクラノヤマ’ダ，"},
-        {"ニ", 253, 6, "サクラニヤマ’ダ，"},
+        {"ニ", 253, 1, "サクラニ　ヤマ’ダ，"}, {"デ", 258, 1, "サクラデ　ヤマ’ダ，"},
+        {"ガ", 250, 6, "サクラガ＆　ヤマ＊ダ，"}, {"ニ", 253, 7, "サクラニ　ヤマ＊ダ，"},
+        {"ノ", 251, 1, "サクラノヤマ’ダ，"},   {"ガ", 250, 10, "サクラガ＆ヤマ’ダ，"},
+        {"ト", 255, 6, "サクラトヤマ’ダ，"},   {"テ", 276, 6, "サクラテヤマ’ダ，"},
     };
     for (const Case& c : kCases) {
-        TestUnit u({word("サクラ").accent(0).klass(1),
+        TestUnit u({word("サクラ").accent(0).klass(c.pos == 276 ? 6 : 1),
                     word(c.particle).accent(0).klass(9).partOfSpeech(c.pos),
                     word("ヤマダ").accent(2).klass(c.nextClass)});
         groupChunks(u, {2, 1});
