@@ -198,9 +198,9 @@ namespace {
 
 // A case or binding particle (を, に, は, ば ...) that the analysis keeps in one chunk with the
 // verb after it (ベンキョーヲ|スル, ミテワ|イケナイ, コトニ|シマス): Tokyo speech starts the verb's
-// own phrase there, as it does wherever the object and its verb lie in two chunks. The particle
-// of a te-form (て, で, って) stays with the subsidiary verb that follows it, and the quoting と
-// with する (トシテ, トスル), which read as one compound particle.
+// own phrase there, as it does wherever the object and its verb lie in two chunks. A particle
+// ending in て or で, as those of a te-form do (て, で, って), stays with the subsidiary verb that
+// follows it, and the quoting と with する (トシテ, トスル), which read as one compound particle.
 bool particleBeforeVerb(const WordNode& q, const WordNode& r) {
     if (q.prosodicClass != 9 || q.partOfSpeech() == kPosQuotingTo) return false;
     const uint16_t last = moraAt(q, moraCountOf(&q) - 1);
