@@ -19,6 +19,7 @@ constexpr uint16_t kPosMo = 298;              // も
 constexpr uint16_t kPosNo = 251;              // の
 constexpr uint16_t kPosQuotingTo = 255;       // と
 constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
+constexpr uint16_t kPosNumeral = 12;          // a number written in digits or kanji
 constexpr uint16_t kPosPrefix = 82;           // a prefix before a noun
 constexpr uint16_t kPosVerbalNoun = 2;        // a noun that takes する
 constexpr uint16_t kPosSuruFirst = 108;       // forms of する from し (未然) ...
@@ -256,6 +257,12 @@ void placeMinorBoundaries(UnitContext& unit) {
         }
         if (q->partOfSpeech() == kPosPrefix && q->entry && q->entry->surfaceLength == 1 &&
             isSeparatePrefix(surfaceAt(*q, 0)) && r->prosodicClass == 1) {
+            q->boundaryState = 7;
+            continue;
+        }
+        if ((q->prosodicClass == 1 || q->prosodicClass == 8) && r->partOfSpeech() == kPosNumeral) {
+            // A number keeps its own accent and starts its own phrase after a noun
+            // (サイテー|サンニチ, セーゴ|ロッカゲツ, アポロ|ジューイチゴー).
             q->boundaryState = 7;
             continue;
         }

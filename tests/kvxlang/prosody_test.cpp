@@ -540,10 +540,10 @@ TEST(Phrasing, PhraseInAParticleKeepsApartFromTheContentWordAfterIt) {
         const char* expected;
     };
     const Case kCases[] = {
-        {"ニ", 253, 1, "サクラニ　ヤマ’ダ，"}, {"デ", 258, 1, "サクラデ　ヤマ’ダ，"},
+        {"ニ", 253, 1, "サクラニ　ヤマ’ダ，"},    {"デ", 258, 1, "サクラデ　ヤマ’ダ，"},
         {"ガ", 250, 6, "サクラガ＆　ヤマ＊ダ，"}, {"ニ", 253, 7, "サクラニ　ヤマ＊ダ，"},
-        {"ノ", 251, 1, "サクラノヤマ’ダ，"},   {"ガ", 250, 10, "サクラガ＆ヤマ’ダ，"},
-        {"ト", 255, 6, "サクラトヤマ’ダ，"},   {"テ", 276, 6, "サクラテヤマ’ダ，"},
+        {"ノ", 251, 1, "サクラノヤマ’ダ，"},      {"ガ", 250, 10, "サクラガ＆ヤマ’ダ，"},
+        {"ト", 255, 6, "サクラトヤマ’ダ，"},      {"テ", 276, 6, "サクラテヤマ’ダ，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({word("サクラ").accent(0).klass(c.pos == 276 ? 6 : 1),
@@ -552,6 +552,29 @@ TEST(Phrasing, PhraseInAParticleKeepsApartFromTheContentWordAfterIt) {
         groupChunks(u, {2, 1});
         EXPECT_EQ(u.writeWithRules(0), 0);
         EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// A number starts its own phrase after a noun or a name in the same chunk, but not after a
+// prefix (第) or another number.
+TEST(Phrasing, NumberStartsItsOwnPhraseAfterANoun) {
+    struct Case {
+        uint8_t cls;
+        uint16_t pos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {1, 1, "サイテー　ロク，"},
+        {8, 1, "サイテー　ロク，"},
+        {2, 21, "サイテーロ’ク，"},
+        {14, 12, "サイテーロ’ク，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("サイテー").accent(0).klass(c.cls).partOfSpeech(c.pos),
+                    word("ロク").accent(0).klass(14).partOfSpeech(12)});
+        groupChunks(u, {2});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << int{c.cls} << " " << c.pos;
     }
 }
 
