@@ -19,6 +19,9 @@ constexpr uint16_t kPosMo = 298;              // も
 constexpr uint16_t kPosNo = 251;              // の
 constexpr uint16_t kPosQuotingTo = 255;       // と
 constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
+constexpr uint16_t kPosCopulaDe = 220;        // で of である
+constexpr uint16_t kPosAru = 184;             // ある
+constexpr uint16_t kPosBeki = 389;            // べき
 constexpr uint16_t kPosNumeral = 12;          // a number written in digits or kanji
 constexpr uint16_t kPosPrefix = 82;           // a prefix before a noun
 constexpr uint16_t kPosVerbalNoun = 2;        // a noun that takes する
@@ -219,6 +222,14 @@ bool accentedNounBeforeSuru(const WordNode& q, const WordNode& r) {
            rp <= kPosSuruLast;
 }
 
+// ある of the copula である after a dependent noun or べき (ユーコトデ|ア’ル, スベ’キデ|ア’ル):
+// the clause before carries its nucleus into the noun's phrase, and ある keeps its own.
+bool aruAfterDependentNoun(const WordNode& q, const WordNode& r) {
+    if (q.partOfSpeech() != kPosCopulaDe || r.partOfSpeech() != kPosAru || q.prev == nullptr)
+        return false;
+    return hasClass(q.prev, 1, 3) || q.prev->partOfSpeech() == kPosBeki;
+}
+
 }  // namespace
 
 void placeMinorBoundaries(UnitContext& unit) {
@@ -263,6 +274,10 @@ void placeMinorBoundaries(UnitContext& unit) {
         if ((q->prosodicClass == 1 || q->prosodicClass == 8) && r->partOfSpeech() == kPosNumeral) {
             // A number keeps its own accent and starts its own phrase after a noun
             // (サイテー|サンニチ, セーゴ|ロッカゲツ, アポロ|ジューイチゴー).
+            q->boundaryState = 7;
+            continue;
+        }
+        if (aruAfterDependentNoun(*q, *r)) {
             q->boundaryState = 7;
             continue;
         }

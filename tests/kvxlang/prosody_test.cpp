@@ -578,6 +578,28 @@ TEST(Phrasing, NumberStartsItsOwnPhraseAfterANoun) {
     }
 }
 
+// ある of である keeps its own phrase after a dependent noun or べき, not after another noun.
+TEST(Phrasing, AruOfTheCopulaAfterADependentNounStartsAPhrase) {
+    struct Case {
+        uint8_t subclass;
+        uint16_t pos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {3, 3, "コトデ　アル，"},
+        {0, 389, "コトデ　アル，"},
+        {0, 1, "コトデアル，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("コト").accent(0).klass(1, c.subclass).partOfSpeech(c.pos),
+                    word("デ").accent(0).klass(10).partOfSpeech(220),
+                    word("アル").accent(0).klass(10).partOfSpeech(184)});
+        groupChunks(u, {3});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.pos;
+    }
+}
+
 // Verb and adjective forms whose nucleus the neighbouring word decides.
 TEST(PhraseAccent, NucleiInVerbAndAdjectiveForms) {
     struct Case {
