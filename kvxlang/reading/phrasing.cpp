@@ -201,15 +201,16 @@ void placeChunkPauses(UnitContext& unit) {
 namespace {
 
 // A case or binding particle (を, に, は, ば ...) that the analysis keeps in one chunk with the
-// verb after it (ベンキョーヲ|スル, ミテワ|イケナイ, コトニ|シマス): Tokyo speech starts the verb's
-// own phrase there, as it does wherever the object and its verb lie in two chunks. A particle
-// ending in て or で, as those of a te-form do (て, で, って), stays with the subsidiary verb that
-// follows it, and the quoting と with する (トシテ, トスル), which read as one compound particle.
+// verb or adjective after it (ベンキョーヲ|スル, ミテワ|イケナイ, コトニ|シマス): Tokyo speech
+// starts the predicate's own phrase there, as it does wherever the object and its verb lie in two
+// chunks. A particle ending in て or で, as those of a te-form do (て, で, って), stays with the
+// subsidiary verb that follows it, and the quoting と with する (トシテ, トスル), which read as one
+// compound particle.
 bool particleBeforeVerb(const WordNode& q, const WordNode& r) {
     if (q.prosodicClass != 9 || q.partOfSpeech() == kPosQuotingTo) return false;
     const uint16_t last = moraAt(q, moraCountOf(&q) - 1);
     if (moraIs(last, kKanaTe) || moraIs(last, kKanaDe)) return false;
-    return r.prosodicClass == 6 || hasClass(&r, 12, 4);
+    return r.prosodicClass == 6 || r.prosodicClass == 7 || hasClass(&r, 12, 4);
 }
 
 // An accented verbal noun before a form of する (マ’ンゾク|シテイナイ, ギ’ロン|スベキダ): one
