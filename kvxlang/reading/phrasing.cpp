@@ -316,14 +316,14 @@ struct MergeState {
 };
 
 // A phrase ending in a particle other than の keeps apart from a content word after it even
-// where the analysis links the two: before a noun it belongs with a predicate, not with the noun
-// (バケツニ|ミズヲ, メンゼンデ|ヒトヲ), and before a verb or an adjective Tokyo speech starts the
-// predicate's own phrase (ソラガ|ハレル, ニホンエ|イク) as it does after を and も. It still joins
-// a light word such as ある or ない (ヒツヨーガアル), and the quoting と and a te-form join the
-// verb after them.
+// where the analysis links the two: before a noun, or a determiner that opens a noun's phrase, it
+// belongs with a predicate, not with the noun (バケツニ|ミズヲ, メンゼンデ|ヒトヲ, ナカニ|ソノ),
+// and before a verb or an adjective Tokyo speech starts the predicate's own phrase (ソラガ|ハレル,
+// ニホンエ|イク) as it does after を and も. It still joins a light word such as ある or ない
+// (ヒツヨーガアル), and the quoting と and a te-form join the verb after them.
 bool particlePhraseStaysApart(const WordNode& e, const WordNode& f) {
     if (e.prosodicClass != 9 || e.partOfSpeech() == kPosNo) return false;
-    if (f.prosodicClass == 1) return true;
+    if (f.prosodicClass == 1 || f.prosodicClass == 3) return true;
     if (f.prosodicClass != 6 && f.prosodicClass != 7) return false;
     return e.partOfSpeech() != kPosQuotingTo && !teForm(e);
 }
