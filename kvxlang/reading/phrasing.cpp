@@ -5,6 +5,7 @@
 
 #include "kvxlang/reading/phrase_accent.h"
 #include "kvxlang/reading/prosody_helpers.h"
+#include "kvxlang/reading/separate_prefixes.h"
 
 namespace kvxlang {
 namespace {
@@ -15,6 +16,25 @@ constexpr uint16_t kKanaTe = 0x8365;          // テ
 constexpr uint16_t kKanaDe = 0x8366;          // デ
 constexpr uint16_t kPosObjectParticle = 252;  // を
 constexpr uint16_t kPosMo = 298;              // も
+constexpr uint16_t kPosNo = 251;              // の
+constexpr uint16_t kPosQuotingTo = 255;       // と
+constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
+constexpr uint16_t kPosCopulaDe = 220;        // で of である
+constexpr uint16_t kPosAru = 184;             // ある
+constexpr uint16_t kPosBeki = 389;            // べき
+constexpr uint16_t kPosNumeral = 12;          // a number written in digits or kanji
+constexpr uint16_t kPosPrefix = 82;           // a prefix before a noun
+constexpr uint16_t kPosVerbalNoun = 2;        // a noun that takes する
+constexpr uint16_t kPosSuruFirst = 108;       // forms of する from し (未然) ...
+constexpr uint16_t kPosSuruLast = 115;        // ... to せよ (命令)
+
+// The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
+bool teForm(const WordNode& e) {
+    if (e.prosodicClass != 9 || moraCountOf(&e) != 1 || e.prev == nullptr) return false;
+    if (!moraIs(e.moraCodes[0], kKanaTe) && !moraIs(e.moraCodes[0], kKanaDe)) return false;
+    const uint8_t c = e.prev->prosodicClass;
+    return c == 6 || c == 7 || c == 10 || c == 12 || c == 13;
+}
 
 bool isPauseOrPhrase(uint16_t s) {
     return s >= 1 && s <= 6;
@@ -178,6 +198,41 @@ void placeChunkPauses(UnitContext& unit) {
     }
 }
 
+namespace {
+
+// A case or binding particle (を, に, は, ば ...) that the analysis keeps in one chunk with the
+// verb or adjective after it (ベンキョーヲ|スル, ミテワ|イケナイ, コトニ|シマス): Tokyo speech
+// starts the predicate's own phrase there, as it does wherever the object and its verb lie in two
+// chunks. A particle ending in て or で, as those of a te-form do (て, で, って), stays with the
+// subsidiary verb that follows it, and the quoting と with する (トシテ, トスル), which read as one
+// compound particle.
+bool particleBeforeVerb(const WordNode& q, const WordNode& r) {
+    if (q.prosodicClass != 9 || q.partOfSpeech() == kPosQuotingTo) return false;
+    const uint16_t last = moraAt(q, moraCountOf(&q) - 1);
+    if (moraIs(last, kKanaTe) || moraIs(last, kKanaDe)) return false;
+    return r.prosodicClass == 6 || r.prosodicClass == 7 || hasClass(&r, 12, 4);
+}
+
+// An accented verbal noun before a form of する (マ’ンゾク|シテイナイ, ギ’ロン|スベキダ): one
+// phrase keeps one nucleus, and the noun's would be lost to the verb's, so the する form starts a
+// phrase of its own. A flat noun and する read as one phrase (ベンキョーシナ’キャ); the passive
+// and causative stem さ makes one verb with the noun (ハッケンサレタ).
+bool accentedNounBeforeSuru(const WordNode& q, const WordNode& r) {
+    const uint16_t rp = r.partOfSpeech();
+    return q.partOfSpeech() == kPosVerbalNoun && q.wordAccent > 0 && rp >= kPosSuruFirst &&
+           rp <= kPosSuruLast;
+}
+
+// ある of the copula である after a dependent noun or べき (ユーコトデ|ア’ル, スベ’キデ|ア’ル):
+// the clause before carries its nucleus into the noun's phrase, and ある keeps its own.
+bool aruAfterDependentNoun(const WordNode& q, const WordNode& r) {
+    if (q.partOfSpeech() != kPosCopulaDe || r.partOfSpeech() != kPosAru || q.prev == nullptr)
+        return false;
+    return hasClass(q.prev, 1, 3) || q.prev->partOfSpeech() == kPosBeki;
+}
+
+}  // namespace
+
 void placeMinorBoundaries(UnitContext& unit) {
     for (PhraseChunk* c = unit.firstChunk; c != nullptr; c = c->next) {
         if (!usable(c)) continue;
@@ -205,6 +260,29 @@ void placeMinorBoundaries(UnitContext& unit) {
             continue;
         }
         if (r->accentAttributes[kA1] == 1 && q->prosodicClass != 11) {
+            q->boundaryState = 7;
+            continue;
+        }
+        if (particleBeforeVerb(*q, *r)) {
+            q->boundaryState = 7;
+            continue;
+        }
+        if (q->partOfSpeech() == kPosPrefix && q->entry && q->entry->surfaceLength == 1 &&
+            isSeparatePrefix(surfaceAt(*q, 0)) && r->prosodicClass == 1) {
+            q->boundaryState = 7;
+            continue;
+        }
+        if ((q->prosodicClass == 1 || q->prosodicClass == 8) && r->partOfSpeech() == kPosNumeral) {
+            // A number keeps its own accent and starts its own phrase after a noun
+            // (サイテー|サンニチ, セーゴ|ロッカゲツ, アポロ|ジューイチゴー).
+            q->boundaryState = 7;
+            continue;
+        }
+        if (aruAfterDependentNoun(*q, *r)) {
+            q->boundaryState = 7;
+            continue;
+        }
+        if (accentedNounBeforeSuru(*q, *r)) {
             q->boundaryState = 7;
             continue;
         }
@@ -237,12 +315,17 @@ struct MergeState {
     int l = 0;
 };
 
-// The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
-bool teForm(const WordNode& e) {
-    if (e.prosodicClass != 9 || moraCountOf(&e) != 1 || e.prev == nullptr) return false;
-    if (!moraIs(e.moraCodes[0], kKanaTe) && !moraIs(e.moraCodes[0], kKanaDe)) return false;
-    const uint8_t c = e.prev->prosodicClass;
-    return c == 6 || c == 7 || c == 10 || c == 12 || c == 13;
+// A phrase ending in a particle other than の keeps apart from a content word after it even
+// where the analysis links the two: before a noun, or a determiner that opens a noun's phrase, it
+// belongs with a predicate, not with the noun (バケツニ|ミズヲ, メンゼンデ|ヒトヲ, ナカニ|ソノ),
+// and before a verb or an adjective Tokyo speech starts the predicate's own phrase (ソラガ|ハレル,
+// ニホンエ|イク) as it does after を and も. It still joins a light word such as ある or ない
+// (ヒツヨーガアル), and the quoting と and a te-form join the verb after them.
+bool particlePhraseStaysApart(const WordNode& e, const WordNode& f) {
+    if (e.prosodicClass != 9 || e.partOfSpeech() == kPosNo) return false;
+    if (f.prosodicClass == 1 || f.prosodicClass == 3) return true;
+    if (f.prosodicClass != 6 && f.prosodicClass != 7) return false;
+    return e.partOfSpeech() != kPosQuotingTo && !teForm(e);
 }
 
 bool afterIsNot3(const WordNode& x) {
@@ -310,7 +393,9 @@ void mergePass(UnitContext& unit, bool second) {
                 // before a phrase of four morae or more Tokyo speech starts a new phrase even
                 // after a short flat one (ソノ|ニュ’ースワ, キョーソーガ|カ’クホサレル). An object
                 // with を keeps its verb in a phrase of its own (ベンキョーヲ|スル), and so does a
-                // phrase ending in the focus particle も (ナニモ|シラナイ).
+                // phrase ending in the focus particle も (ナニモ|シラナイ). A determiner keeps
+                // apart from a short noun accented on its first mora (コノ|ジ’ショ, ソノ|ネ’コ),
+                // which then starts high in a phrase of its own.
                 if (e->accentPosition == 0 && teForm(*e) && f->prosodicClass == 6 &&
                     f->accentAttributes[kA1] == 4) {
                     // A flat te-form and the subsidiary verb after it read as one phrase
@@ -318,7 +403,9 @@ void mergePass(UnitContext& unit, bool second) {
                     // accented te-form the verb keeps a phrase of its own (タ’ベテ|クダサ’イ).
                     keepAccent();
                 } else if (e->accentPosition == 0 && leadsIntoF && n < 4 &&
-                           e->partOfSpeech() != kPosObjectParticle && e->partOfSpeech() != kPosMo) {
+                           e->partOfSpeech() != kPosObjectParticle && e->partOfSpeech() != kPosMo &&
+                           !particlePhraseStaysApart(*e, *f) &&
+                           !(e->partOfSpeech() == kPosDeterminer && x->accentPosition == 1)) {
                     const int16_t own = x->accentPosition;
                     keepAccent();
                     // A word that accents the flat clause before it (the dependent noun の

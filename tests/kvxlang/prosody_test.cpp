@@ -328,6 +328,11 @@ TEST(Phrasing, ShortFlatPhraseMergesIntoTheChunkItModifies) {
         // So does a phrase ending in も (ナニモ|シラナイ).
         {word("サクラモ").accent(0).klass(1).partOfSpeech(298), word("ヤマダ").accent(2).klass(1),
          true, "サクラモ　ヤマ’ダ，"},
+        // A determiner keeps apart from a noun accented on its first mora only.
+        {word("ソノ").accent(0).klass(1).partOfSpeech(24), word("ネコゼ").accent(1).klass(1), true,
+         "ソノ　ネ’コゼ，"},
+        {word("ソノ").accent(0).klass(1).partOfSpeech(24), word("ネコゼ").accent(2).klass(1), true,
+         "ソノネコ’ゼ，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({c.first, c.second});
@@ -444,6 +449,156 @@ TEST(Phrasing, FlatTeFormJoinsTheSubsidiaryVerb) {
         groupChunks(u, {2, 2});
         EXPECT_EQ(u.writeWithRules(0), 0);
         EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// A case or binding particle that the analysis keeps in one chunk with the verb after it ends a
+// phrase there; the particle of a te-form and the quoting と stay with the verb.
+TEST(Phrasing, ParticleInsideAChunkEndsAPhraseBeforeTheVerb) {
+    struct Case {
+        const char* particle;
+        uint16_t pos;
+        uint8_t verbClass, verbSubclass;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"ヲ", 252, 6, 5, "ベンキョーヲ　シマス，"},  // object and する
+        {"ニ", 253, 6, 5, "ベンキョーニ　シマス，"},
+        {"ワ", 279, 12, 4, "ベンキョーワ　シマス，"},   // ては|いけない
+        {"ガ", 250, 7, 0, "ベンキョーガ＆　シマス，"},  // an adjective
+        {"テ", 276, 12, 4, "ベンキョーテシマス，"},     // te-form and subsidiary verb
+        {"ッテ", 271, 12, 4, "ベンキョーッテシマス，"},
+        {"ト", 255, 6, 5, "ベンキョートシマス，"},   // として, とする
+        {"ヲ", 252, 1, 0, "ベンキョーヲシ’マス，"},  // not a verb
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("ベンキョー").accent(0).klass(1, 1).partOfSpeech(2),
+                    word(c.particle).accent(0).klass(9).partOfSpeech(c.pos),
+                    word("シ").accent(0).klass(c.verbClass, c.verbSubclass).partOfSpeech(110),
+                    word("マス").accent(0).klass(10).partOfSpeech(231)});
+        groupChunks(u, {4});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// An accented verbal noun and a form of する after it read as two phrases, so that the noun keeps
+// its nucleus; a flat noun, another noun, or the passive stem さ joins the verb.
+TEST(Phrasing, AccentedVerbalNounKeepsItsOwnPhraseBeforeSuru) {
+    struct Case {
+        int8_t nounAccent;
+        uint16_t nounPos, suruPos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {1, 2, 110, "マ’ンゾク　シ％タ，"}, {1, 2, 111, "マ’ンゾク　シ％タ，"},
+        {1, 2, 113, "マ’ンゾク　シ％タ，"}, {0, 2, 110, "マンゾクシ％タ，"},
+        {1, 1, 110, "マンゾクシ％タ，"},    {1, 2, 107, "マンゾクシ％タ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("マンゾク").accent(c.nounAccent).klass(1, 1).partOfSpeech(c.nounPos),
+                    word("シ").accent(0).klass(6, 5).partOfSpeech(c.suruPos),
+                    word("タ").accent(0).klass(10).partOfSpeech(197)});
+        groupChunks(u, {3});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected)
+            << int{c.nounAccent} << " " << c.nounPos << " " << c.suruPos;
+    }
+}
+
+// A prefix that points at or stands against its noun (本, 当, 現, 元, 反) starts the noun's own
+// phrase; one that compounds with it (新) does not, nor does one before a word other than a noun.
+TEST(Phrasing, ReferentialPrefixEndsAPhraseBeforeItsNoun) {
+    struct Case {
+        const char* surface;
+        const char* reading;
+        uint8_t nounClass;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"本", "ホン", 1, "ホン　ロンブン，"}, {"当", "トー", 1, "トー　ロンブン，"},
+        {"反", "ハン", 1, "ハン　ロンブン，"}, {"新", "シン", 1, "シンロ’ンブン，"},
+        {"本", "ホン", 6, "ホンロンブ＊ン，"},
+    };
+    for (const Case& c : kCases) {
+        W prefix = word(c.reading).accent(0).klass(1, 1).partOfSpeech(82);
+        prefix.surface = c.surface;
+        TestUnit u({prefix, word("ロンブン").accent(0).klass(c.nounClass).partOfSpeech(1)});
+        groupChunks(u, {2});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// A short flat phrase in a particle other than の does not merge into the phrase of a noun, a verb
+// or an adjective that its chunk is linked to; it still merges into a light word, and the phrase
+// of a te-form or of the quoting と merges into a verb.
+TEST(Phrasing, PhraseInAParticleKeepsApartFromTheContentWordAfterIt) {
+    struct Case {
+        const char* particle;
+        uint16_t pos;
+        uint8_t nextClass;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"ニ", 253, 1, "サクラニ　ヤマ’ダ，"},    {"デ", 258, 1, "サクラデ　ヤマ’ダ，"},
+        {"ニ", 253, 3, "サクラニ　ヤマ’ダ，"},  // a determiner
+        {"ガ", 250, 6, "サクラガ＆　ヤマ＊ダ，"}, {"ニ", 253, 7, "サクラニ　ヤマ＊ダ，"},
+        {"ノ", 251, 1, "サクラノヤマ’ダ，"},      {"ガ", 250, 10, "サクラガ＆ヤマ’ダ，"},
+        {"ト", 255, 6, "サクラトヤマ’ダ，"},      {"テ", 276, 6, "サクラテヤマ’ダ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("サクラ").accent(0).klass(c.pos == 276 ? 6 : 1),
+                    word(c.particle).accent(0).klass(9).partOfSpeech(c.pos),
+                    word("ヤマダ").accent(2).klass(c.nextClass)});
+        groupChunks(u, {2, 1});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// A number starts its own phrase after a noun or a name in the same chunk, but not after a
+// prefix (第) or another number.
+TEST(Phrasing, NumberStartsItsOwnPhraseAfterANoun) {
+    struct Case {
+        uint8_t cls;
+        uint16_t pos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {1, 1, "サイテー　ロク，"},
+        {8, 1, "サイテー　ロク，"},
+        {2, 21, "サイテーロ’ク，"},
+        {14, 12, "サイテーロ’ク，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("サイテー").accent(0).klass(c.cls).partOfSpeech(c.pos),
+                    word("ロク").accent(0).klass(14).partOfSpeech(12)});
+        groupChunks(u, {2});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << int{c.cls} << " " << c.pos;
+    }
+}
+
+// ある of である keeps its own phrase after a dependent noun or べき, not after another noun.
+TEST(Phrasing, AruOfTheCopulaAfterADependentNounStartsAPhrase) {
+    struct Case {
+        uint8_t subclass;
+        uint16_t pos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {3, 3, "コトデ　アル，"},
+        {0, 389, "コトデ　アル，"},
+        {0, 1, "コトデアル，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("コト").accent(0).klass(1, c.subclass).partOfSpeech(c.pos),
+                    word("デ").accent(0).klass(10).partOfSpeech(220),
+                    word("アル").accent(0).klass(10).partOfSpeech(184)});
+        groupChunks(u, {3});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.pos;
     }
 }
 
