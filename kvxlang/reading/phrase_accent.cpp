@@ -322,8 +322,17 @@ int combineWithNext(WordNode& w, WordNode& r) {
         const WordNode* wp = w.prev;
         const WordNode* after = r.next;
         if (hasClass(&r, 6, 5) && !hasClass(&w, 11)) {
-            r.accentPosition = 0;
-            result = kCombineFlat;
+            // する after a noun keeps the noun's nucleus (ケ’ンサスル, キ’フシタ) and leaves a
+            // flat noun flat (ベンキョースル); only a nucleus on the noun's last mora goes.
+            const bool keep = p > 0 && p < n && w.prosodicClass != 6;
+            r.accentPosition = static_cast<int16_t>(keep ? p : 0);
+            result = keep ? kCombineKeep : kCombineFlat;
+        } else if (p > 0 && p <= n - moraCountOf(&w) && hasClass(&w, 6, 5) &&
+                   (hasClass(&r, 12, 4) || (rc == 6 && r.subclass != 4))) {
+            // The passive, causative or dependent verb of such a する keeps the noun's
+            // nucleus too (ケ’ンササレル, カ’クホサセル).
+            r.accentPosition = static_cast<int16_t>(p);
+            result = kCombineKeep;
         } else if (rc == 6 && ((hasClass(&w, 13) && hasClass(wp, 6) && hasClass(wp->prev, 11)) ||
                                (hasClass(&w, 6) && hasClass(wp, 11)))) {
             result = ownAccent();

@@ -549,6 +549,41 @@ TEST(PhraseAccent, InterrogativeBeforeMoReadsFlat) {
     }
 }
 
+// する after a noun keeps the noun's nucleus, and so do the passive and the dependent verb
+// after it; a flat noun, or one accented on its last mora, leaves the phrase flat. (＊ marks
+// the nucleus of a short phrase with a verb before a pause.)
+TEST(PhraseAccent, SuruAfterANounKeepsTheNounsNucleus) {
+    struct Case {
+        std::vector<W> words;
+        const char* expected;
+    };
+    const W suru = word("スル").accent(0).klass(6, 5).partOfSpeech(111);
+    const Case kCases[] = {
+        {{word("ケンサ").accent(1).klass(1).partOfSpeech(2), suru}, "ケ＊ンサスル，"},
+        {{word("ビックリ").accent(3).klass(1).partOfSpeech(2),
+          word("シ").accent(0).klass(6, 5).partOfSpeech(110),
+          word("タ").accent(0).klass(10).partOfSpeech(197)},
+         "ビック＊リシ％タ，"},
+        {{word("ベンキョー").accent(0).klass(1).partOfSpeech(2), suru}, "ベンキョースル，"},
+        {{word("ソン").accent(2).klass(1).partOfSpeech(2), suru}, "ソンスル，"},
+        {{word("ケンサ").accent(1).klass(1).partOfSpeech(2),
+          word("サ").accent(0).klass(6, 5).partOfSpeech(107),
+          word("レ").accent(0).klass(12, 4).partOfSpeech(41),
+          word("ル").accent(0).klass(13, 2).partOfSpeech(481)},
+         "ケ＊ンササレル，"},
+        {{word("ジョーダン").accent(3).klass(1).partOfSpeech(2),
+          word("ニ").accent(0).klass(9).partOfSpeech(253),
+          word("シロ").accent(0).klass(6, 5).partOfSpeech(114)},
+         "ジョーダ’ンニシロ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u(c.words);
+        groupChunks(u, {static_cast<int>(c.words.size())});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
 // Units of any shape: accents stay inside their phrases and nothing crashes.
 TEST(PhraseAccent, RandomUnitsKeepAccentsInsidePhrases) {
     std::mt19937 rng(7);
