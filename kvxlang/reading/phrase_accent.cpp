@@ -24,6 +24,8 @@ constexpr uint16_t kKanaHe = 0x8377;               // ヘ
 constexpr uint16_t kKanaKa = 0x834A;               // カ
 constexpr uint16_t kKanaRa = 0x8389;               // ラ
 constexpr uint16_t kPosSuffixVerb = 41;            // れる, られる, せる, させる
+constexpr uint16_t kPosConjunctiveGa = 274;        // が joining two clauses
+constexpr uint16_t kPosPast = 197;                 // た, だ
 constexpr uint16_t kPosNaiPast = 148;              // なかっ
 constexpr uint16_t kPosNaiContinuative = 149;      // なく
 constexpr uint16_t kPosNaiConditional = 152;       // なけれ
@@ -60,6 +62,14 @@ bool taOrTe(const WordNode* w) {
         return false;
     const uint16_t m = w->moraCodes[0];
     return moraIs(m, kKanaTa) || moraIs(m, kKanaDa) || moraIs(m, kKanaTe) || moraIs(m, kKanaDe);
+}
+
+// A verb form, a verb ending or the past た: the words after which a clause-joining particle
+// takes the nucleus rule of a predicate. ない and the other auxiliaries keep their own.
+bool afterPlainPredicate(const WordNode* q) {
+    if (q == nullptr) return false;
+    return q->prosodicClass == 6 || (q->prosodicClass == 13 && q->subclass != 5) ||
+           (q->prosodicClass == 10 && q->partOfSpeech() == kPosPast);
 }
 
 bool singleKanji(const WordNode* w) {
@@ -149,6 +159,12 @@ void adjustWordAccents(UnitContext& unit) {
                     ((pos == 255 || pos == 278) && afterPredicate && endsChunk &&
                      (rel == 5 || rel == 2) && hasClass(r, 6)) ||
                     ((pos == 255 || pos == 278) && (qpos == 201 || qpos == 205 || qpos == 212))) {
+                    at[kF1] = 3;
+                    at[kV1] = 0;
+                } else if ((pos == 255 || pos == kPosConjunctiveGa) && afterPlainPredicate(q)) {
+                    // The quoting と and the clause-joining が after a flat verb form put the
+                    // nucleus on its last mora (ノレル’ト, スル’ト, シタ’ガ); an accented form
+                    // keeps its own.
                     at[kF1] = 3;
                     at[kV1] = 0;
                 } else if (((pos == 255 || pos == 278) && r && r->partOfSpeech() == 279) ||

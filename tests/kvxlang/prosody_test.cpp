@@ -584,6 +584,42 @@ TEST(PhraseAccent, SuruAfterANounKeepsTheNounsNucleus) {
     }
 }
 
+// The quoting と and the clause-joining が after a flat verb form put the nucleus on the
+// verb's last mora; after an accented verb, a noun or ない they add none (＊ marks the nucleus
+// of a short phrase with a verb before a pause).
+TEST(PhraseAccent, QuotingToAndJoiningGaAfterAFlatVerb) {
+    struct Case {
+        std::vector<W> words;
+        const char* expected;
+    };
+    const W to = word("ト").accent(0).klass(9).partOfSpeech(255);
+    const W ga = word("ガ").accent(0).klass(9).partOfSpeech(274);
+    const Case kCases[] = {
+        {{word("ノレ").accent(0).klass(6, 2).partOfSpeech(99),
+          word("ル").accent(0).klass(13, 2).partOfSpeech(481), to},
+         "ノレル＊ト，"},
+        {{word("ス").accent(0).klass(6, 1).partOfSpeech(98),
+          word("ル").accent(0).klass(13, 1).partOfSpeech(468), to},
+         "スル＊ト，"},
+        {{word("シ").accent(0).klass(6, 5).partOfSpeech(110),
+          word("タ").accent(0).klass(10).partOfSpeech(197), ga},
+         "シ％タ＊ガ＆，"},
+        {{word("ミ").accent(1).klass(6, 2).partOfSpeech(99),
+          word("ル").accent(0).klass(13, 2).partOfSpeech(481), to},
+         "ミ＊ルト，"},
+        {{word("ヤマ").accent(0).klass(1).partOfSpeech(1), to}, "ヤマト，"},
+        {{word("イカ").accent(0).klass(6, 1).partOfSpeech(91),
+          word("ナイ").accent(0).klass(10).partOfSpeech(150), to},
+         "イカナイト，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u(c.words);
+        groupChunks(u, {static_cast<int>(c.words.size())});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
 // Units of any shape: accents stay inside their phrases and nothing crashes.
 TEST(PhraseAccent, RandomUnitsKeepAccentsInsidePhrases) {
     std::mt19937 rng(7);
