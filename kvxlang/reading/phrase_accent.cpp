@@ -72,6 +72,17 @@ bool afterPlainPredicate(const WordNode* q) {
            (q->prosodicClass == 10 && q->partOfSpeech() == kPosPast);
 }
 
+bool isTeMora(uint16_t m) {
+    return moraIs(m, kKanaTe) || moraIs(m, kKanaDe);
+}
+bool startsWithTe(const WordNode* w) {
+    return moraCountOf(w) > 0 && isTeMora(w->moraCodes[0]);
+}
+bool endsWithTe(const WordNode* w) {
+    const int count = moraCountOf(w);
+    return count > 0 && isTeMora(moraAt(*w, count - 1));
+}
+
 bool singleKanji(const WordNode* w) {
     return w && w->entry && w->entry->surfaceLength == 1 && isKanji(surfaceAt(*w, 0));
 }
@@ -357,6 +368,13 @@ int combineWithNext(WordNode& w, WordNode& r) {
             // nucleus: the whole chain reads flat in Tokyo speech.
             r.accentPosition = 0;
             result = kCombineFlat;
+        } else if (p > 0 && hasClass(&r, 12, 4) &&
+                   (w.prosodicClass == 6 || w.prosodicClass == 13) &&
+                   r.partOfSpeech() != kPosSuffixVerb && (startsWithTe(&r) || endsWithTe(&w))) {
+            // A dependent verb joined to the te-form of an accented verb adds no nucleus of
+            // its own (フ’ッテキタ, カカ’ッテキタ, オヨ’イデイタ).
+            r.accentPosition = static_cast<int16_t>(p);
+            result = kCombineKeep;
         } else if (p == 0 && r.partOfSpeech() == kPosSuffixVerb &&
                    (w.prosodicClass == 6 || w.prosodicClass == 13)) {
             // The passive and causative of a flat verb stay flat (トメラレタ, イワセル,

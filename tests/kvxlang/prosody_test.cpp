@@ -620,6 +620,37 @@ TEST(PhraseAccent, QuotingToAndJoiningGaAfterAFlatVerb) {
     }
 }
 
+// A dependent verb after the te-form of an accented verb keeps that verb's nucleus; after a
+// flat te-form, and for the passive or a compound verb (not a te-form), the earlier rules stand
+// (＊ marks the nucleus of a short phrase with a verb before a pause).
+TEST(PhraseAccent, DependentVerbAfterAnAccentedTeFormAddsNoNucleus) {
+    struct Case {
+        std::vector<W> words;
+        const char* expected;
+    };
+    const W ta = word("タ").accent(0).klass(10).partOfSpeech(197);
+    const W ki = word("キ").accent(0).klass(13, 1).partOfSpeech(410);
+    const W tte = word("ッ").accent(0).klass(13, 1).partOfSpeech(466);
+    const W te = word("テ").accent(0).klass(12, 4).partOfSpeech(59);
+    const Case kCases[] = {
+        {{word("フ").accent(1).klass(6, 1).partOfSpeech(98), tte, te, ki, ta}, "フ＊ッテキ％タ，"},
+        {{word("シ").accent(0).klass(6, 1).partOfSpeech(98), tte, te, ki, ta}, "シッテ＊キ％タ，"},
+        {{word("タテ").accent(2).klass(6, 2).partOfSpeech(99),
+          word("ラレ").accent(0).klass(12, 4).partOfSpeech(41), ta},
+         "タテラ＊レタ，"},
+        {{word("ヨミ").accent(2).klass(6, 1).partOfSpeech(98),
+          word("スギ").accent(0).klass(12, 4).partOfSpeech(60),
+          word("ル").accent(0).klass(13, 2).partOfSpeech(481)},
+         "ヨミスギ＆＊ル，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u(c.words);
+        groupChunks(u, {static_cast<int>(c.words.size())});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
 // Units of any shape: accents stay inside their phrases and nothing crashes.
 TEST(PhraseAccent, RandomUnitsKeepAccentsInsidePhrases) {
     std::mt19937 rng(7);
