@@ -26,6 +26,7 @@ constexpr uint16_t kKanaRa = 0x8389;               // ラ
 constexpr uint16_t kPosSuffixVerb = 41;            // れる, られる, せる, させる
 constexpr uint16_t kPosConjunctiveGa = 274;        // が joining two clauses
 constexpr uint16_t kPosPast = 197;                 // た, だ
+constexpr uint16_t kPosMasu = 231;                 // ます
 constexpr uint16_t kPosNaiPast = 148;              // なかっ
 constexpr uint16_t kPosNaiContinuative = 149;      // なく
 constexpr uint16_t kPosNaiConditional = 152;       // なけれ
@@ -81,6 +82,14 @@ bool startsWithTe(const WordNode* w) {
 bool endsWithTe(const WordNode* w) {
     const int count = moraCountOf(w);
     return count > 0 && isTeMora(moraAt(*w, count - 1));
+}
+
+// The word ends a sentence that is not a question: the unit's last word before "。" or "．".
+bool endsStatement(const WordNode& w) {
+    if (w.boundaryState == kStateSentenceEnd) return true;
+    const WordNode* n = w.next;
+    return n != nullptr && n->partOfSpeech() == kPosSentenceEnd &&
+           n->boundaryState != kStateQuestionEnd;
 }
 
 bool singleKanji(const WordNode* w) {
@@ -413,6 +422,15 @@ int combineWithNext(WordNode& w, WordNode& r) {
         }
     }
     if (r.partOfSpeech() == 214 && p == 0) r.accentPosition = static_cast<int16_t>(n + 3);
+    // A statement that ends in a noun and します keeps the noun's accent, flat or not
+    // (ショーカイシマス, オネガイシマス): the sentence-final ます adds no nucleus there.
+    if (r.partOfSpeech() == kPosMasu && hasClass(&w, 6, 5) && w.prev != nullptr &&
+        !isBoundary(w.prev->boundaryState) && w.prev->prosodicClass != 6 &&
+        w.prev->prosodicClass != 9 && w.prev->prosodicClass != 10 && w.prev->prosodicClass != 13 &&
+        endsStatement(r)) {
+        r.accentPosition = static_cast<int16_t>(p);
+        result = kCombineKeep;
+    }
     // The past, conditional and te-forms of ない inflect like an adjective: after a flat verb
     // their first mora carries the nucleus (イワナ’カッタ, イワナ’ケレバ, シナ’キャ, イワナ’クテ);
     // after an accented one the table's result stands (トラ’ナケレバ). なく before anything but

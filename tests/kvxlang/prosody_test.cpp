@@ -15,6 +15,7 @@
 namespace kvxlang {
 namespace {
 
+using testing::punct;
 using testing::TestUnit;
 using testing::W;
 using testing::word;
@@ -645,6 +646,42 @@ TEST(PhraseAccent, DependentVerbAfterAnAccentedTeFormAddsNoNucleus) {
     };
     for (const Case& c : kCases) {
         TestUnit u(c.words);
+        groupChunks(u, {static_cast<int>(c.words.size())});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// A statement ending in a noun and します keeps the noun's accent; a question, ました and a
+// verb before ます keep the nucleus on マ (＊ marks the nucleus of a short phrase with a verb
+// or a する before a pause).
+TEST(PhraseAccent, StatementEndingInNounAndShimasuAddsNoNucleus) {
+    struct Case {
+        std::vector<W> words;
+        const char* expected;
+    };
+    const W shi = word("シ").accent(0).klass(6, 5).partOfSpeech(110);
+    const W masu = word("マス").accent(1).klass(10).partOfSpeech(231);
+    const W shoukai = word("ショーカイ").accent(0).klass(1).partOfSpeech(2);
+    const Case kCases[] = {
+        {{shoukai, shi, masu, punct("。")}, "ショーカイシマス．"},
+        {{word("リョーリ").accent(1).klass(1).partOfSpeech(2), shi, masu, punct("。")},
+         "リョ＊ーリシマス％．"},
+        {{shoukai, shi, masu, punct("？")}, "ショーカイシマ’ス？"},
+        {{shoukai, shi, word("マシ").accent(1).klass(10).partOfSpeech(238),
+          word("タ").accent(0).klass(10).partOfSpeech(197), punct("。")},
+         "ショーカイシマ’シ％タ．"},
+        {{word("イキ").accent(0).klass(6, 1).partOfSpeech(98), masu, punct("。")},
+         "イキマ＊ス％．"},
+    };
+    // ます and まし as the dictionary gives them: after a verb the nucleus goes on マ, after a
+    // particle too.
+    const uint8_t kMasuAttributes[8] = {0, 0, 3, 5, 0, 1, 1, 0};
+    for (const Case& c : kCases) {
+        TestUnit u(c.words);
+        for (WordNode& n : u.nodes)
+            if (n.partOfSpeech() == 231 || n.partOfSpeech() == 238)
+                std::memcpy(n.accentAttributes, kMasuAttributes, 8);
         groupChunks(u, {static_cast<int>(c.words.size())});
         EXPECT_EQ(u.writeWithRules(0), 0);
         EXPECT_EQ(u.result(), c.expected) << c.expected;
