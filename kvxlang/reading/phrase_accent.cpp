@@ -27,6 +27,7 @@ constexpr uint16_t kPosSuffixVerb = 41;            // れる, られる, せる,
 constexpr uint16_t kPosConjunctiveGa = 274;        // が joining two clauses
 constexpr uint16_t kPosPast = 197;                 // た, だ
 constexpr uint16_t kPosMasu = 231;                 // ます
+constexpr uint16_t kPosDesu = 221;                 // です
 constexpr uint16_t kPosNaiPast = 148;              // なかっ
 constexpr uint16_t kPosNaiContinuative = 149;      // なく
 constexpr uint16_t kPosNaiConditional = 152;       // なけれ
@@ -428,6 +429,12 @@ int combineWithNext(WordNode& w, WordNode& r) {
         !isBoundary(w.prev->boundaryState) && w.prev->prosodicClass != 6 &&
         w.prev->prosodicClass != 9 && w.prev->prosodicClass != 10 && w.prev->prosodicClass != 13 &&
         endsStatement(r)) {
+        r.accentPosition = static_cast<int16_t>(p);
+        result = kCombineKeep;
+    }
+    // So does a statement that ends in です: after a flat word it stays flat (ヨテーデス,
+    // カンタンデス), after an accented one the earlier nucleus stands.
+    if (r.partOfSpeech() == kPosDesu && p >= 0 && endsStatement(r)) {
         r.accentPosition = static_cast<int16_t>(p);
         result = kCombineKeep;
     }

@@ -688,6 +688,33 @@ TEST(PhraseAccent, StatementEndingInNounAndShimasuAddsNoNucleus) {
     }
 }
 
+// A statement ending in です keeps the accent of what precedes: flat after a flat word, the
+// earlier nucleus after an accented one; a question keeps the nucleus on デ.
+TEST(PhraseAccent, StatementEndingInDesuAddsNoNucleus) {
+    struct Case {
+        std::vector<W> words;
+        const char* expected;
+    };
+    const W desu = word("デス").accent(1).klass(10).partOfSpeech(221);
+    const W yotei = word("ヨテー").accent(0).klass(1).partOfSpeech(2);
+    const Case kCases[] = {
+        {{yotei, desu, punct("。")}, "ヨテーデス．"},
+        {{word("アメ").accent(1).klass(1).partOfSpeech(1), desu, punct("。")}, "ア’メデス％．"},
+        {{yotei, desu, word("カ").accent(0).klass(9).partOfSpeech(307), punct("？")},
+         "ヨテーデ’ス％カ？"},
+    };
+    // です as the dictionary gives it: after a noun its nucleus goes on デ.
+    const uint8_t kDesuAttributes[8] = {0, 0, 3, 1, 3, 1, 0, 0};
+    for (const Case& c : kCases) {
+        TestUnit u(c.words);
+        for (WordNode& n : u.nodes)
+            if (n.partOfSpeech() == 221) std::memcpy(n.accentAttributes, kDesuAttributes, 8);
+        groupChunks(u, {static_cast<int>(c.words.size())});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
 // Units of any shape: accents stay inside their phrases and nothing crashes.
 TEST(PhraseAccent, RandomUnitsKeepAccentsInsidePhrases) {
     std::mt19937 rng(7);
