@@ -319,7 +319,16 @@ int combineWithNext(WordNode& w, WordNode& r) {
         r.accentPosition = 0;
         return int{kCombineFlat};
     };
-    if (hasClass(&w, 11) && w.accentAttributes[kA2] == 2) return ownAccent();
+    if (hasClass(&w, 11) && w.accentAttributes[kA2] == 2) {
+        // A flat word after a prefix whose value is set takes the nucleus that many morae
+        // into it (シンテ’ーアン, サイコ’ーチク); after any other prefix it stays flat.
+        const int pv = value(w.accentAttributes[kV0]);
+        if (r.wordAccent == 0 && pv > 0) {
+            r.accentPosition = static_cast<int16_t>(n + pv);
+            return kCombineShift;
+        }
+        return ownAccent();
+    }
     int f = r.accentAttributes[kF0];
     int v = value(r.accentAttributes[kV0]);
     const uint8_t rc = r.prosodicClass;

@@ -715,6 +715,32 @@ TEST(PhraseAccent, StatementEndingInDesuAddsNoNucleus) {
     }
 }
 
+// After a prefix the word keeps its own accent; a flat word takes the nucleus on its first
+// mora after a prefix with the value 1 (新, 再) and stays flat after one without (お).
+TEST(PhraseAccent, FlatWordAfterAPrefixWithAValue) {
+    struct Case {
+        W prefix;
+        uint8_t value;  // V0 of the prefix
+        W noun;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {word("シン").klass(11), 1, word("テーアン").accent(0).klass(1), "シンテ’ーアン，"},
+        {word("サイ").klass(11), 1, word("コーチク").accent(0).klass(1), "サイコ’ーチ％ク，"},
+        {word("シン").klass(11), 1, word("ジダイ").accent(1).klass(1), "シンジ’ダイ，"},
+        {word("オ").klass(11), 0, word("ジカン").accent(0).klass(1), "オジカン，"},
+        {word("オ").klass(11), 0, word("タバコ").accent(1).klass(1), "オタ’バコ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({c.prefix, c.noun});
+        u.nodes[0].accentAttributes[kA2] = 2;
+        u.nodes[0].accentAttributes[kV0] = c.value;
+        groupChunks(u, {2});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
 // Units of any shape: accents stay inside their phrases and nothing crashes.
 TEST(PhraseAccent, RandomUnitsKeepAccentsInsidePhrases) {
     std::mt19937 rng(7);
