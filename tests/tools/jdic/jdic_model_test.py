@@ -131,6 +131,11 @@ class AccentTest(unittest.TestCase):
             ("者", "名詞,一般,*,*,*,*,者,モノ,モノ,2/2,C4", (0, 0, 7, 0)),
             ("的", "名詞,接尾,形容動詞語幹,*,*,*,的,テキ,テキ,0/2,C3", (0, 0, 7, 0)),
             ("さん", "名詞,接尾,人名,*,*,*,さん,サン,サン,0/2,-1", (0, 0, 1, 0)),
+            # suffixes that leave the compound flat, or accent what precedes on its last mora
+            ("家", "名詞,接尾,一般,*,*,*,家,カ,カ,1/1,C3", (0, 0, 7, 0)),
+            ("品", "名詞,接尾,一般,*,*,*,品,ヒン,ヒン,0/2,C3", (0, 0, 7, 0)),
+            ("力", "名詞,接尾,一般,*,*,*,力,リョク,リョク,1/2,C2", (0, 0, 5, 0)),
+            ("力", "名詞,一般,*,*,*,*,力,チカラ,チカラ,3/3,C2", (0, 0, 5, 1)),
         ]
         for surface, feature, want in cases:
             out = jm.split_entry(RULES, entry(surface, feature), [])
