@@ -136,6 +136,7 @@ class AccentTest(unittest.TestCase):
             ("品", "名詞,接尾,一般,*,*,*,品,ヒン,ヒン,0/2,C3", (0, 0, 7, 0)),
             ("力", "名詞,接尾,一般,*,*,*,力,リョク,リョク,1/2,C2", (0, 0, 5, 0)),
             ("力", "名詞,一般,*,*,*,*,力,チカラ,チカラ,3/3,C2", (0, 0, 5, 1)),
+            ("たち", "名詞,接尾,一般,*,*,*,たち,タチ,タチ,1/2,C3", (0, 0, 3, 0)),
         ]
         for surface, feature, want in cases:
             out = jm.split_entry(RULES, entry(surface, feature), [])
