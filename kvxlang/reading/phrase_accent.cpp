@@ -28,6 +28,8 @@ constexpr uint16_t kPosConjunctiveGa = 274;        // が joining two clauses
 constexpr uint16_t kPosPast = 197;                 // た, だ
 constexpr uint16_t kPosMasu = 231;                 // ます
 constexpr uint16_t kPosDesu = 221;                 // です
+constexpr uint16_t kPosMasho = 232;                // ましょ
+constexpr uint16_t kPosMashi = 238;                // まし
 constexpr uint16_t kPosNaiPast = 148;              // なかっ
 constexpr uint16_t kPosNaiContinuative = 149;      // なく
 constexpr uint16_t kPosNaiConditional = 152;       // なけれ
@@ -83,6 +85,12 @@ bool startsWithTe(const WordNode* w) {
 bool endsWithTe(const WordNode* w) {
     const int count = moraCountOf(w);
     return count > 0 && isTeMora(moraAt(*w, count - 1));
+}
+
+// ます, ましょ or まし.
+bool isMasu(const WordNode& w) {
+    const uint16_t pos = w.partOfSpeech();
+    return pos == kPosMasu || pos == kPosMasho || pos == kPosMashi;
 }
 
 // The word ends a sentence that is not a question: the unit's last word before "。" or "．".
@@ -438,6 +446,13 @@ int combineWithNext(WordNode& w, WordNode& r) {
         !isBoundary(w.prev->boundaryState) && w.prev->prosodicClass != 6 &&
         w.prev->prosodicClass != 9 && w.prev->prosodicClass != 10 && w.prev->prosodicClass != 13 &&
         endsStatement(r)) {
+        r.accentPosition = static_cast<int16_t>(p);
+        result = kCombineKeep;
+    }
+    // ます after a dependent verb keeps an earlier nucleus of the te-form before it
+    // (ツヨ’メテイマス, オモ’ッテイマス); only a flat chain takes its own (シッテイマ’ス).
+    if (isMasu(r) && p > 0 && w.prev != nullptr && hasClass(w.prev, 12, 4) && hasClass(&w, 13) &&
+        p <= n - moraCountOf(&w) - moraCountOf(w.prev)) {
         r.accentPosition = static_cast<int16_t>(p);
         result = kCombineKeep;
     }

@@ -741,6 +741,33 @@ TEST(PhraseAccent, FlatWordAfterAPrefixWithAValue) {
     }
 }
 
+// ます after a dependent verb keeps the nucleus of an accented te-form before it; after a
+// flat te-form, or straight after a verb, it takes its own (＊ marks the nucleus of a short
+// phrase with a verb before a pause).
+TEST(PhraseAccent, MasuAfterADependentVerbKeepsAnEarlierNucleus) {
+    struct Case {
+        std::vector<W> words;
+        const char* expected;
+    };
+    const W te = word("テ").accent(0).klass(12, 4).partOfSpeech(59);
+    const W i = word("イ").accent(0).klass(13, 1).partOfSpeech(411);
+    const W masu = word("マス").accent(1).klass(10).partOfSpeech(231);
+    const Case kCases[] = {
+        {{word("ツヨメ").accent(2).klass(6, 2).partOfSpeech(99), te, i, masu}, "ツヨ’メテイマス，"},
+        {{word("シッ").accent(0).klass(6, 1).partOfSpeech(98), te, i, masu}, "シッテイマ＊ス，"},
+        {{word("カキ").accent(1).klass(6, 1).partOfSpeech(91), masu}, "カキマ＊ス，"},
+    };
+    const uint8_t kMasuAttributes[8] = {0, 0, 3, 5, 0, 1, 1, 0};
+    for (const Case& c : kCases) {
+        TestUnit u(c.words);
+        for (WordNode& n : u.nodes)
+            if (n.partOfSpeech() == 231) std::memcpy(n.accentAttributes, kMasuAttributes, 8);
+        groupChunks(u, {static_cast<int>(c.words.size())});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
 // Units of any shape: accents stay inside their phrases and nothing crashes.
 TEST(PhraseAccent, RandomUnitsKeepAccentsInsidePhrases) {
     std::mt19937 rng(7);
