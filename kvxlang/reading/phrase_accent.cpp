@@ -29,6 +29,7 @@ constexpr uint16_t kPosPast = 197;                 // た, だ
 constexpr uint16_t kPosMasu = 231;                 // ます
 constexpr uint16_t kPosDesu = 221;                 // です
 constexpr uint16_t kPosMasho = 232;                // ましょ
+constexpr uint16_t kPosNai = 150;                  // ない
 constexpr uint16_t kPosMashi = 238;                // まし
 constexpr uint16_t kPosNaiPast = 148;              // なかっ
 constexpr uint16_t kPosNaiContinuative = 149;      // なく
@@ -449,12 +450,18 @@ int combineWithNext(WordNode& w, WordNode& r) {
         r.accentPosition = static_cast<int16_t>(p);
         result = kCombineKeep;
     }
-    // ます after a dependent verb keeps an earlier nucleus of the te-form before it
-    // (ツヨ’メテイマス, オモ’ッテイマス); only a flat chain takes its own (シッテイマ’ス).
-    if (isMasu(r) && p > 0 && w.prev != nullptr && hasClass(w.prev, 12, 4) && hasClass(&w, 13) &&
-        p <= n - moraCountOf(&w) - moraCountOf(w.prev)) {
-        r.accentPosition = static_cast<int16_t>(p);
-        result = kCombineKeep;
+    // ます and ない after a dependent verb keep an earlier nucleus of the te-form before it
+    // (ツヨ’メテイマス, オモ’ッテイナイ); after a flat chain ます takes its own (シッテイマ’ス)
+    // and ない leaves the te-form and いる flat (ヘッテイナイ).
+    if ((isMasu(r) || r.partOfSpeech() == kPosNai) && w.prev != nullptr &&
+        hasClass(w.prev, 12, 4) && hasClass(&w, 13)) {
+        if (p > 0 && p <= n - moraCountOf(&w) - moraCountOf(w.prev)) {
+            r.accentPosition = static_cast<int16_t>(p);
+            result = kCombineKeep;
+        } else if (r.partOfSpeech() == kPosNai && startsWithTe(w.prev)) {
+            r.accentPosition = 0;
+            result = kCombineFlat;
+        }
     }
     // So does a statement that ends in です: after a flat word it stays flat (ヨテーデス,
     // カンタンデス), after an accented one the earlier nucleus stands.

@@ -741,10 +741,10 @@ TEST(PhraseAccent, FlatWordAfterAPrefixWithAValue) {
     }
 }
 
-// ます after a dependent verb keeps the nucleus of an accented te-form before it; after a
-// flat te-form, or straight after a verb, it takes its own (＊ marks the nucleus of a short
-// phrase with a verb before a pause).
-TEST(PhraseAccent, MasuAfterADependentVerbKeepsAnEarlierNucleus) {
+// ます and ない after a dependent verb keep the nucleus of an accented te-form before it; after
+// a flat te-form ない leaves the chain flat, and ます, there or straight after a verb, takes its
+// own (＊ marks the nucleus of a short phrase with a verb before a pause).
+TEST(PhraseAccent, MasuAndNaiAfterADependentVerbKeepAnEarlierNucleus) {
     struct Case {
         std::vector<W> words;
         const char* expected;
@@ -752,16 +752,22 @@ TEST(PhraseAccent, MasuAfterADependentVerbKeepsAnEarlierNucleus) {
     const W te = word("テ").accent(0).klass(12, 4).partOfSpeech(59);
     const W i = word("イ").accent(0).klass(13, 1).partOfSpeech(411);
     const W masu = word("マス").accent(1).klass(10).partOfSpeech(231);
+    const W nai = word("ナイ").accent(1).klass(10).partOfSpeech(150);
     const Case kCases[] = {
         {{word("ツヨメ").accent(2).klass(6, 2).partOfSpeech(99), te, i, masu}, "ツヨ’メテイマス，"},
         {{word("シッ").accent(0).klass(6, 1).partOfSpeech(98), te, i, masu}, "シッテイマ＊ス，"},
         {{word("カキ").accent(1).klass(6, 1).partOfSpeech(91), masu}, "カキマ＊ス，"},
+        {{word("オモッ").accent(2).klass(6, 1).partOfSpeech(90), te, i, nai}, "オモ’ッテイナイ，"},
+        {{word("ヘッ").accent(0).klass(6, 1).partOfSpeech(98), te, i, nai}, "ヘッテイナイ，"},
     };
     const uint8_t kMasuAttributes[8] = {0, 0, 3, 5, 0, 1, 1, 0};
+    const uint8_t kNaiAttributes[8] = {0, 0, 0, 4, 3, 0, 0, 1};
     for (const Case& c : kCases) {
         TestUnit u(c.words);
-        for (WordNode& n : u.nodes)
+        for (WordNode& n : u.nodes) {
             if (n.partOfSpeech() == 231) std::memcpy(n.accentAttributes, kMasuAttributes, 8);
+            if (n.partOfSpeech() == 150) std::memcpy(n.accentAttributes, kNaiAttributes, 8);
+        }
         groupChunks(u, {static_cast<int>(c.words.size())});
         EXPECT_EQ(u.writeWithRules(0), 0);
         EXPECT_EQ(u.result(), c.expected) << c.expected;
