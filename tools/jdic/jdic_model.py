@@ -226,7 +226,11 @@ def accent_nibbles(chain):
         n[2], n[3] = C_RULE[chain]
         return tuple(n)
     if chain in ("P1", "P2"):
+        # A prefix: the word after it keeps its own accent. After a P2 prefix a flat word
+        # takes the nucleus on its first mora (新提案 シンテ’ーアン), which V0 = 1 records;
+        # after a P1 prefix it stays flat (お時間 オジカン).
         n[1] = 2
+        n[3] = 1 if chain == "P2" else 0
         return tuple(n)
     for part in chain.split("/"):
         m = re.match(r"^(名詞|動詞|形容詞|助詞|特殊助動詞)%(F\d)(?:@(-?\d+))?$", part)
@@ -274,10 +278,18 @@ SUBSIDIARY_VERBS = {"くださる", "下さる", "くれる", "しまう", "も�
 # Compound rules of noun suffixes where the source's differ from Tokyo speech: a word in -者
 # is accented on the last mora of what precedes (ドクサ’イシャ, ニューインカ’ンジャ), a word in
 # -的 is flat (コーカテキ, カガクテキ), and さん and ちゃん, whose rule the source leaves
-# malformed, keep the name's accent as くん and さま do (サワダサン, ス’ミスサン). Keyed by
-# surface and pronunciation.
+# malformed, keep the name's accent as くん and さま do (サワダサン, ス’ミスサン). So are the
+# compounds in -家, -法, -代, -船, -用 and -品 (ヒョーロンカ, チリョーホー, デンキダイ, カモツセン,
+# ギョームヨー, ショクリョーヒン), while -力 and -額 put the nucleus on the last mora of what
+# precedes (ソーゾ’ーリョク, ゴーケ’ーガク), and -たち keeps an accented word's nucleus and
+# accents a flat one on its last mora (セ’ートタチ, コドモ’タチ). Keyed by surface and
+# pronunciation.
 SUFFIX_CHAIN = {("者", "シャ"): "C3", ("者", "ジャ"): "C3", ("的", "テキ"): "C4",
-                ("さん", "サン"): "C5", ("ちゃん", "チャン"): "C5"}
+                ("さん", "サン"): "C5", ("ちゃん", "チャン"): "C5",
+                ("家", "カ"): "C4", ("法", "ホー"): "C4", ("代", "ダイ"): "C4",
+                ("船", "セン"): "C4", ("用", "ヨー"): "C4", ("品", "ヒン"): "C4",
+                ("力", "リョク"): "C3", ("額", "ガク"): "C3",
+                ("たち", "タチ"): "名詞%F2@0", ("達", "タチ"): "名詞%F2@0"}
 
 # Combination type and value after a noun (F0, V0) for particles whose chain rules name no
 # noun context: の after a noun accented on its last mora makes the phrase flat (橋’ + の ->
