@@ -765,11 +765,6 @@ def cmd_source(dump, matrix_path, out):
         m.problems.append((line, m.entries_by_line[line].surface,
                            "hiragana word that would swallow endings left out"))
     m.swallowed |= swallowers
-    partners = jm.stem_word_partners(m.pieces, swallowers) - m.swallowed
-    for line in sorted(partners):
-        m.problems.append((line, m.entries_by_line[line].surface,
-                           "form whose stem is a left-out stem-word left out"))
-    m.swallowed |= partners
     lines = source_lines(m) + fallback_lines(m)
     lines = sorted(set(lines))
     tmp = out + ".part"

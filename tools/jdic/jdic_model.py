@@ -591,19 +591,6 @@ def _split_ends(s, start, pruned, matrix, beam):
     return best[n]
 
 
-def stem_word_partners(pieces, left_out):
-    """Lines whose stem is a stem-word of a left-out line: the same surface, reading and
-    code. A stem is a word on its own wherever one of its forms has no ending (an ichidan
-    verb's 未然 and 連用 forms, an adjective's ガル接続 form), so leaving out only the form
-    that has no ending keeps the word alive through every other form of the lexeme: たため
-    (畳める) went on swallowing た|ため through たためる, ていた (手痛い) し|ていた through
-    ていたい. Left out with its partners, the stem goes."""
-    keys = {(p.surface, p.reading, p.code) for p in pieces
-            if p.line in left_out and p.role == "stem-word"}
-    return {p.line for p in pieces if p.role in ("stem", "stem-word") and
-            (p.surface, p.reading, p.code) in keys} - set(left_out)
-
-
 # Parts of speech of the words that outranked_words() may leave out: words that do not
 # inflect and are not function words (particles and auxiliaries keep fixed codes, and verbs
 # and adjectives share their stems between forms).

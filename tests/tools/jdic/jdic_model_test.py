@@ -244,30 +244,6 @@ class LeftOutTest(unittest.TestCase):
         got = self.left_out(jm.ending_swallowers, words, rules)
         self.assertEqual(got, [("てはい", "テハイ")])
 
-    def test_forms_sharing_a_left_out_stem_word(self):
-        # Each line is one form; the stem-word lines (no ending) of たためる and ていたい are
-        # left out. Their other forms share the stem, which stands alone as a word, and go
-        # with it; a form left out that has an ending (書い) takes nobody along, nor does a
-        # stem-word of another reading or lexeme.
-        forms = [
-            (1, "たため", "動詞,自立,*,*,一段,連用形,たためる,タタメ,タタメ,0/3,*"),
-            (2, "たためる", "動詞,自立,*,*,一段,基本形,たためる,タタメル,タタメル,0/4,*"),
-            (3, "たためれ", "動詞,自立,*,*,一段,仮定形,たためる,タタメレ,タタメレ,0/4,*"),
-            (4, "ていた", "形容詞,自立,*,*,形容詞・アウオ段,ガル接続,ていたい,テイタ,テイタ,3/3,*"),
-            (5, "ていたい", "形容詞,自立,*,*,形容詞・アウオ段,基本形,ていたい,テイタイ,テイタイ,3/4,*"),
-            (6, "ていたく", "形容詞,自立,*,*,形容詞・アウオ段,連用テ接続,ていたい,テイタク,テイタク,3/4,*"),
-            (7, "書い", "動詞,自立,*,*,五段・カ行イ音便,連用タ接続,書く,カイ,カイ,1/2,*"),
-            (8, "書く", "動詞,自立,*,*,五段・カ行イ音便,基本形,書く,カク,カク,1/2,*"),
-            (9, "たためる", "動詞,自立,*,*,一段,基本形,たためる,タタメル,タタメル,0/4,*"),
-            (10, "食べ", "動詞,自立,*,*,一段,連用形,食べる,タベ,タベ,2/2,*"),
-            (11, "食べる", "動詞,自立,*,*,一段,基本形,食べる,タベル,タベル,2/3,*"),
-        ]
-        ps = []
-        for line, surface, feature in forms:
-            ps += jm.split_entry(RULES, jm.Entry(surface, 10, 10, 5000, feature.split(","), line), [])
-        self.assertEqual(jm.stem_word_partners(ps, {1, 4, 7}), {2, 3, 5, 6, 9})
-        self.assertEqual(jm.stem_word_partners(ps, {8}), set())
-
 
 if __name__ == "__main__":
     unittest.main()
