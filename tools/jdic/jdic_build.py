@@ -760,6 +760,11 @@ def cmd_source(dump, matrix_path, out):
         m.problems.append((line, m.entries_by_line[line].surface,
                            "verb whose stem is spelled as a particle left out"))
     m.swallowed |= particle_stems
+    te_stems = jm.te_form_stems(m.pieces) - m.swallowed
+    for line in sorted(te_stems):
+        m.problems.append((line, m.entries_by_line[line].surface,
+                           "verb whose stem is spelled as the te-form's particle left out"))
+    m.swallowed |= te_stems
     swallowers = jm.ending_swallowers(m.entries, jm.read_matrix(matrix_path)) - m.swallowed
     for line in sorted(swallowers):
         m.problems.append((line, m.entries_by_line[line].surface,

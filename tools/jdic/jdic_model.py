@@ -524,6 +524,20 @@ def particle_stems(pieces):
             p.surface in PARTICLE_KANA}
 
 
+TE_FORM_KANA = "てで"  # the conjunctive particle of the te-form, which subsidiary verbs follow
+
+
+def te_form_stems(pieces):
+    """Lines of godan verbs whose stem is spelled as the te-form's particle て or で (てく and
+    でく for ていく, 照る in kana). A stem and its ending cost the path one connection less
+    than the particle and the subsidiary verb after it, and endings are shared by every stem
+    of a row, so such a stem also takes endings its own forms never have: 思っ|て|い|た was
+    read 思っ|てい|た and 出|て|き|た 出|てき|た, hiding the te-form and the subsidiary verb
+    from the phrasing and accent rules. The particle and the verb read the same."""
+    return {p.line for p in pieces if p.role == "stem" and p.surface in TE_FORM_KANA and
+            (p.family or "").startswith("godan")}
+
+
 def particle_swallowers(entries, matrix):
     """Lines of hiragana nouns and adverbs that would swallow a particle は, へ or を, and of
     hiragana nouns and verbs that begin with a particle.

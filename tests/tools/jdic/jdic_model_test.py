@@ -223,6 +223,23 @@ class LeftOutTest(unittest.TestCase):
             got = jm.particle_stems(jm.split_entry(RULES, entry(surface, feature), []))
             self.assertEqual(got == {1}, left_out, surface)
 
+    def test_verbs_whose_stem_is_the_te_form_particle(self):
+        cases = [
+            ("てく", "動詞,非自立,*,*,五段・カ行促音便,基本形,てく,テク,テク,1/2,*", True),
+            ("てき", "動詞,非自立,*,*,五段・カ行促音便,連用形,てく,テキ,テキ,1/2,*", True),
+            ("でっ", "動詞,非自立,*,*,五段・カ行促音便,連用タ接続,でく,デッ,デッ,1/2,*", True),
+            ("てる", "動詞,自立,*,*,五段・ラ行,基本形,てる,テル,テル,1/2,*", True),
+            # An ichidan stem is a word of its own (てる for ている: て|た), the particle's rival
+            # on equal terms; a longer stem spells no particle.
+            ("てる", "動詞,非自立,*,*,一段,基本形,てる,テル,テル,0/2,*", False),
+            ("て", "動詞,非自立,*,*,一段,連用形,てる,テ,テ,0/1,*", False),
+            ("てつだう", "動詞,自立,*,*,五段・ワ行促音便,基本形,てつだう,テツダウ,テツダウ,3/4,*", False),
+            ("て", "助詞,接続助詞,*,*,*,*,て,テ,テ,0/1,*", False),
+        ]
+        for surface, feature, left_out in cases:
+            got = jm.te_form_stems(jm.split_entry(RULES, entry(surface, feature), []))
+            self.assertEqual(got == {1}, left_out, surface)
+
     def test_hiragana_words_that_swallow_endings(self):
         words = [
             ("て", 12, 1000, "助詞,接続助詞,*,*,*,*,て,テ,テ,0/1,*"),
