@@ -325,9 +325,19 @@ def mean_cost(mat, rids, lids):
     return tot / wt if wt else None
 
 
+# Targets from here up take the dearest level. The two dearest levels lie 10,000 apart with
+# nothing between, and the nearest-level rule would give 17,200 to everything below 22,200:
+# a suffix after の or た (後 ゴ, target 19,000-21,000) would cost as much as the noun of the
+# same spelling (後 アト, 15,700), and the tie would go to the word with the larger F.
+DEAREST_FROM = 19000
+
+
 def quantise(v, boundary):
     t = 12000 + SLOPE * (v - OFFSET)
-    return min(BOUNDARY if boundary else WITHIN, key=lambda x: (abs(x[0] - t), x[0]))[1]
+    levels = BOUNDARY if boundary else WITHIN
+    if t >= DEAREST_FROM:
+        return levels[-1][1]
+    return min(levels, key=lambda x: (abs(x[0] - t), x[0]))[1]
 
 
 # Boundary twins of the within-chunk codes: the code of (nearly) the same cost that ends a chunk.
