@@ -329,13 +329,16 @@ def mean_cost(mat, rids, lids):
 # nothing between, and the nearest-level rule would give 17,200 to everything below 22,200:
 # a suffix after の or た (後 ゴ, target 19,000-21,000) would cost as much as the noun of the
 # same spelling (後 アト, 15,700), and the tie would go to the word with the larger F.
+# After the unit start or a comma the nearest level stays: what may begin a unit (a letter,
+# target 21,400; a counter, 18,800) all costs much, and the dearest level would turn their
+# order on a few hundred points (Ａ４ read アンペア ヨン).
 DEAREST_FROM = 19000
 
 
-def quantise(v, boundary):
+def quantise(v, boundary, dearest=True):
     t = 12000 + SLOPE * (v - OFFSET)
     levels = BOUNDARY if boundary else WITHIN
-    if t >= DEAREST_FROM:
+    if dearest and t >= DEAREST_FROM:
         return levels[-1][1]
     return min(levels, key=lambda x: (abs(x[0] - t), x[0]))[1]
 
@@ -417,7 +420,7 @@ def build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, m
             boundary = not any(attached(c) for c in xs) and not any(
                 80 <= c <= 86 or 741 <= c <= 742 for c in ps) and not (
                 any(c <= 19 or 131 <= c <= 139 for c in xs) and any(c <= 19 or 131 <= c <= 139 for c in ps))
-            code = quantise(v + med, boundary)
+            code = quantise(v + med, boundary, dearest=R != FIXED_RIGHT[531])
             if (not boundary and xs and all(c in standalone for c in xs) and ps and
                     all(c in particles for c in ps)):
                 # ある and ない after a particle begin a chunk; the cost stays the same.

@@ -28,6 +28,10 @@ class QuantiseTest(unittest.TestCase):
         ]
         for v, boundary, code in cases:
             self.assertEqual(jb.quantise(v, boundary), code, (v, boundary))
+        # After the unit start the nearest level stays.
+        self.assertEqual(jb.quantise(11427, True, dearest=False), 45)
+        self.assertEqual(jb.quantise(9000, False, dearest=False), 13)
+        self.assertEqual(jb.quantise(15000, False, dearest=False), 17)
 
 
 if __name__ == "__main__":
