@@ -773,6 +773,11 @@ def cmd_source(dump, matrix_path, out):
         m.problems.append((line, m.entries_by_line[line].surface,
                            "verb whose stem is spelled as a particle left out"))
     m.swallowed |= particle_stems
+    ichidan = jm.ichidan_ending_swallowers(m.entries, jm.read_matrix(matrix_path)) - m.swallowed
+    for line in sorted(ichidan):
+        m.problems.append((line, m.entries_by_line[line].surface,
+                           "word that would swallow an ichidan verb's ending left out"))
+    m.swallowed |= ichidan
     te_stems = jm.te_form_stems(m.pieces) - m.swallowed
     for line in sorted(te_stems):
         m.problems.append((line, m.entries_by_line[line].surface,

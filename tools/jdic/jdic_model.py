@@ -685,6 +685,45 @@ def outranked_words(entries, matrix, beam=SWALLOWER_BEAM, margin=None):
     return lines
 
 
+# An ichidan verb's stem, and its ending る, which words before a noun end in.
+ICHIDAN_CONTEXT = ("食べ", ("動詞", "自立", "*", "*", "一段", "連用形"))
+ICHIDAN_ENDING_KANA = "る"
+
+
+def ichidan_ending_swallowers(entries, matrix, beam=SWALLOWER_BEAM):
+    """Lines of words spelled from an ichidan ending on (る人 ルニン) that the source's own
+    costs never choose after an ichidan stem: there the ending joins the stem (食べる|人),
+    and the engine, which splits the verb into stem and ending, would read 食べ|る人. The
+    test reads the stem and the word together, as the source sees them."""
+    lsize, _, costs = matrix
+    by_surface = defaultdict(list)
+    for e in entries:
+        by_surface[e.surface].append(e)
+    pruned = {k: sorted(v, key=lambda e: e.cost)[:beam] for k, v in by_surface.items()}
+    stem_surface, pos = ICHIDAN_CONTEXT
+    stem = min((e for e in by_surface.get(stem_surface, ()) if tuple(e.feats[:6]) == pos),
+               key=lambda e: e.cost, default=None)
+    if stem is None:
+        return set()
+    lines = set()
+    for s, words in by_surface.items():
+        if not 2 <= len(s) <= OUTRANKED_MAX_LEN or s[0] not in ICHIDAN_ENDING_KANA:
+            continue
+        candidates = [e for e in words if e.feats[0] in ENDING_SWALLOWER_POS and
+                      e.feats[1] not in ("数", "接尾") and e.feats[2] != "助数詞"]
+        if not candidates:
+            continue
+        ends = _split_ends(stem_surface + s, 0, pruned, matrix, beam)
+        best = min((c for c, _ in ends.values()), default=None)
+        if best is None:
+            continue
+        before = costs[lsize * stem.lid] + stem.cost
+        for e in candidates:
+            if best < before + costs[stem.rid + lsize * e.lid] + e.cost:
+                lines.add(e.line)
+    return lines
+
+
 # The words before a word that begins in hiragana whose contexts stand for where it may
 # stand: the unit start, a noun, a サ変 noun, and the verb forms that endings, particles and
 # auxiliaries follow (書い, 書き, 食べ).
