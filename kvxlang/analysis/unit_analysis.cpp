@@ -9,6 +9,7 @@
 #include "kvxlang/api/handle.h"
 #include "kvxlang/dict/user_dictionary_lookup.h"
 #include "kvxlang/kvxlang.h"
+#include "kvxlang/reading/interrogative_reading.h"
 #include "kvxlang/reading/number_reading.h"
 #include "kvxlang/reading/phonetic_writer.h"
 #include "kvxlang/reading/reading_converter.h"
@@ -132,6 +133,7 @@ int32_t analyzeUnit(Lng2Handle& handle, const UnitAnalysisSettings& settings,
     code = makeWordList(path, ws.pool, &unit);
     if (code != 0) return code;
     code = adjustWordList(unit, ws.pool);
+    if (code == 0) code = readInterrogativesBeforeDentals(unit, ws.pool);
     if (code != 0) return code;
     // Pieces are cut on the words as the dictionary found them, before numbers are rewritten;
     // a word that goes away later hands its word ends on, so each piece keeps its marker.

@@ -325,9 +325,22 @@ def mean_cost(mat, rids, lids):
     return tot / wt if wt else None
 
 
-def quantise(v, boundary):
+# Targets from here up take the dearest level. The two dearest levels lie 10,000 apart with
+# nothing between, and the nearest-level rule would give 17,200 to everything below 22,200:
+# a suffix after の or た (後 ゴ, target 19,000-21,000) would cost as much as the noun of the
+# same spelling (後 アト, 15,700), and the tie would go to the word with the larger F.
+# After the unit start or a comma the nearest level stays: what may begin a unit (a letter,
+# target 21,400; a counter, 18,800) all costs much, and the dearest level would turn their
+# order on a few hundred points (Ａ４ read アンペア ヨン).
+DEAREST_FROM = 19000
+
+
+def quantise(v, boundary, dearest=True):
     t = 12000 + SLOPE * (v - OFFSET)
-    return min(BOUNDARY if boundary else WITHIN, key=lambda x: (abs(x[0] - t), x[0]))[1]
+    levels = BOUNDARY if boundary else WITHIN
+    if dearest and t >= DEAREST_FROM:
+        return levels[-1][1]
+    return min(levels, key=lambda x: (abs(x[0] - t), x[0]))[1]
 
 
 # Boundary twins of the within-chunk codes: the code of (nearly) the same cost that ends a chunk.
@@ -407,7 +420,7 @@ def build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, m
             boundary = not any(attached(c) for c in xs) and not any(
                 80 <= c <= 86 or 741 <= c <= 742 for c in ps) and not (
                 any(c <= 19 or 131 <= c <= 139 for c in xs) and any(c <= 19 or 131 <= c <= 139 for c in ps))
-            code = quantise(v + med, boundary)
+            code = quantise(v + med, boundary, dearest=R != FIXED_RIGHT[531])
             if (not boundary and xs and all(c in standalone for c in xs) and ps and
                     all(c in particles for c in ps)):
                 # ある and ない after a particle begin a chunk; the cost stays the same.
@@ -770,6 +783,16 @@ def cmd_source(dump, matrix_path, out):
         m.problems.append((line, m.entries_by_line[line].surface,
                            "verb whose stem is spelled as a particle left out"))
     m.swallowed |= particle_stems
+    ichidan = jm.ichidan_ending_swallowers(m.entries, jm.read_matrix(matrix_path)) - m.swallowed
+    for line in sorted(ichidan):
+        m.problems.append((line, m.entries_by_line[line].surface,
+                           "word that would swallow an ichidan verb's ending left out"))
+    m.swallowed |= ichidan
+    te_stems = jm.te_form_stems(m.pieces) - m.swallowed
+    for line in sorted(te_stems):
+        m.problems.append((line, m.entries_by_line[line].surface,
+                           "verb whose stem is spelled as the te-form's particle left out"))
+    m.swallowed |= te_stems
     swallowers = jm.ending_swallowers(m.entries, jm.read_matrix(matrix_path)) - m.swallowed
     for line in sorted(swallowers):
         m.problems.append((line, m.entries_by_line[line].surface,

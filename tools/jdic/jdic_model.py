@@ -536,6 +536,20 @@ def particle_stems(pieces):
             p.surface in PARTICLE_KANA}
 
 
+TE_FORM_KANA = "てで"  # the conjunctive particle of the te-form, which subsidiary verbs follow
+
+
+def te_form_stems(pieces):
+    """Lines of godan verbs whose stem is spelled as the te-form's particle て or で (てく and
+    でく for ていく, 照る in kana). A stem and its ending cost the path one connection less
+    than the particle and the subsidiary verb after it, and endings are shared by every stem
+    of a row, so such a stem also takes endings its own forms never have: 思っ|て|い|た was
+    read 思っ|てい|た and 出|て|き|た 出|てき|た, hiding the te-form and the subsidiary verb
+    from the phrasing and accent rules. The particle and the verb read the same."""
+    return {p.line for p in pieces if p.role == "stem" and p.surface in TE_FORM_KANA and
+            (p.family or "").startswith("godan")}
+
+
 def particle_swallowers(entries, matrix):
     """Lines of hiragana nouns and adverbs that would swallow a particle は, へ or を, and of
     hiragana nouns and verbs that begin with a particle.
@@ -680,6 +694,45 @@ def outranked_words(entries, matrix, beam=SWALLOWER_BEAM, margin=None):
             if not alive:
                 break
         lines |= alive
+    return lines
+
+
+# An ichidan verb's stem, and its ending る, which words before a noun end in.
+ICHIDAN_CONTEXT = ("食べ", ("動詞", "自立", "*", "*", "一段", "連用形"))
+ICHIDAN_ENDING_KANA = "る"
+
+
+def ichidan_ending_swallowers(entries, matrix, beam=SWALLOWER_BEAM):
+    """Lines of words spelled from an ichidan ending on (る人 ルニン) that the source's own
+    costs never choose after an ichidan stem: there the ending joins the stem (食べる|人),
+    and the engine, which splits the verb into stem and ending, would read 食べ|る人. The
+    test reads the stem and the word together, as the source sees them."""
+    lsize, _, costs = matrix
+    by_surface = defaultdict(list)
+    for e in entries:
+        by_surface[e.surface].append(e)
+    pruned = {k: sorted(v, key=lambda e: e.cost)[:beam] for k, v in by_surface.items()}
+    stem_surface, pos = ICHIDAN_CONTEXT
+    stem = min((e for e in by_surface.get(stem_surface, ()) if tuple(e.feats[:6]) == pos),
+               key=lambda e: e.cost, default=None)
+    if stem is None:
+        return set()
+    lines = set()
+    for s, words in by_surface.items():
+        if not 2 <= len(s) <= OUTRANKED_MAX_LEN or s[0] not in ICHIDAN_ENDING_KANA:
+            continue
+        candidates = [e for e in words if e.feats[0] in ENDING_SWALLOWER_POS and
+                      e.feats[1] not in ("数", "接尾") and e.feats[2] != "助数詞"]
+        if not candidates:
+            continue
+        ends = _split_ends(stem_surface + s, 0, pruned, matrix, beam)
+        best = min((c for c, _ in ends.values()), default=None)
+        if best is None:
+            continue
+        before = costs[lsize * stem.lid] + stem.cost
+        for e in candidates:
+            if best < before + costs[stem.rid + lsize * e.lid] + e.cost:
+                lines.add(e.line)
     return lines
 
 

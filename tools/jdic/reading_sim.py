@@ -40,7 +40,8 @@ class Simulator:
             jdic_build.SLOPE, jdic_build.OFFSET = slope, offset
             for k, (v, boundary) in m["raw"].items():
                 l, r = k.split(",")
-                self.matrix[(int(l), int(r))] = jdic_build.quantise(v, boundary)
+                self.matrix[(int(l), int(r))] = jdic_build.quantise(
+                    v, boundary, dearest=int(r) != self.rclass.get(531))
         self.maxlen = max(len(s) for s in self.words)
 
     def cost(self, code):

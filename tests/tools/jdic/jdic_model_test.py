@@ -232,6 +232,37 @@ class LeftOutTest(unittest.TestCase):
             got = jm.particle_stems(jm.split_entry(RULES, entry(surface, feature), []))
             self.assertEqual(got == {1}, left_out, surface)
 
+    def test_verbs_whose_stem_is_the_te_form_particle(self):
+        cases = [
+            ("てく", "動詞,非自立,*,*,五段・カ行促音便,基本形,てく,テク,テク,1/2,*", True),
+            ("てき", "動詞,非自立,*,*,五段・カ行促音便,連用形,てく,テキ,テキ,1/2,*", True),
+            ("でっ", "動詞,非自立,*,*,五段・カ行促音便,連用タ接続,でく,デッ,デッ,1/2,*", True),
+            ("てる", "動詞,自立,*,*,五段・ラ行,基本形,てる,テル,テル,1/2,*", True),
+            # An ichidan stem is a word of its own (てる for ている: て|た), the particle's rival
+            # on equal terms; a longer stem spells no particle.
+            ("てる", "動詞,非自立,*,*,一段,基本形,てる,テル,テル,0/2,*", False),
+            ("て", "動詞,非自立,*,*,一段,連用形,てる,テ,テ,0/1,*", False),
+            ("てつだう", "動詞,自立,*,*,五段・ワ行促音便,基本形,てつだう,テツダウ,テツダウ,3/4,*", False),
+            ("て", "助詞,接続助詞,*,*,*,*,て,テ,テ,0/1,*", False),
+        ]
+        for surface, feature, left_out in cases:
+            got = jm.te_form_stems(jm.split_entry(RULES, entry(surface, feature), []))
+            self.assertEqual(got == {1}, left_out, surface)
+
+    def test_words_that_swallow_an_ichidan_ending(self):
+        words = [
+            ("食べる", 9, 3000, "動詞,自立,*,*,一段,基本形,食べる,タベル,タベル,2/3,*"),
+            ("人", 10, 3000, "名詞,一般,*,*,*,*,人,ヒト,ヒト,0/2,C3"),
+            ("る人", 10, 5000, "名詞,一般,*,*,*,*,る人,ルニン,ルニン,1/3,C2"),
+            ("るす", 10, 3000, "名詞,一般,*,*,*,*,るす,ルス,ルス,1/2,C2"),
+            ("るつぼ", 10, 9000, "名詞,一般,*,*,*,*,るつぼ,ルツボ,ルツボ,0/3,C2"),
+            ("つぼ", 10, 3000, "名詞,一般,*,*,*,*,つぼ,ツボ,ツボ,0/2,C2"),
+        ]
+        # 食べる|人 (6,000) beats 食べ|る人 (8,000) and 食べる|つぼ beats 食べ|るつぼ; nothing
+        # spells 食べるす otherwise, so るす stays. After 食べ|る the noun is dearer here.
+        got = self.left_out(jm.ichidan_ending_swallowers, words, {(8, 10): 1000})
+        self.assertEqual(got, [("るつぼ", "ルツボ"), ("る人", "ルニン")])
+
     def test_hiragana_words_that_swallow_endings(self):
         words = [
             ("て", 12, 1000, "助詞,接続助詞,*,*,*,*,て,テ,テ,0/1,*"),
