@@ -24,6 +24,10 @@ constexpr uint16_t kKanaHe = 0x8377;               // ヘ
 constexpr uint16_t kKanaKa = 0x834A;               // カ
 constexpr uint16_t kKanaRa = 0x8389;               // ラ
 constexpr uint16_t kPosSuffixVerb = 41;            // れる, られる, せる, させる
+constexpr uint16_t kPosConjunctiveGa = 274;        // が joining two clauses
+constexpr uint16_t kPosPast = 197;                 // た, だ
+constexpr uint16_t kPosMasu = 231;                 // ます
+constexpr uint16_t kPosDesu = 221;                 // です
 constexpr uint16_t kPosNaiPast = 148;              // なかっ
 constexpr uint16_t kPosNaiContinuative = 149;      // なく
 constexpr uint16_t kPosNaiConditional = 152;       // なけれ
@@ -60,6 +64,33 @@ bool taOrTe(const WordNode* w) {
         return false;
     const uint16_t m = w->moraCodes[0];
     return moraIs(m, kKanaTa) || moraIs(m, kKanaDa) || moraIs(m, kKanaTe) || moraIs(m, kKanaDe);
+}
+
+// A verb form, a verb ending or the past た: the words after which a clause-joining particle
+// takes the nucleus rule of a predicate. ない and the other auxiliaries keep their own.
+bool afterPlainPredicate(const WordNode* q) {
+    if (q == nullptr) return false;
+    return q->prosodicClass == 6 || (q->prosodicClass == 13 && q->subclass != 5) ||
+           (q->prosodicClass == 10 && q->partOfSpeech() == kPosPast);
+}
+
+bool isTeMora(uint16_t m) {
+    return moraIs(m, kKanaTe) || moraIs(m, kKanaDe);
+}
+bool startsWithTe(const WordNode* w) {
+    return moraCountOf(w) > 0 && isTeMora(w->moraCodes[0]);
+}
+bool endsWithTe(const WordNode* w) {
+    const int count = moraCountOf(w);
+    return count > 0 && isTeMora(moraAt(*w, count - 1));
+}
+
+// The word ends a sentence that is not a question: the unit's last word before "。" or "．".
+bool endsStatement(const WordNode& w) {
+    if (w.boundaryState == kStateSentenceEnd) return true;
+    const WordNode* n = w.next;
+    return n != nullptr && n->partOfSpeech() == kPosSentenceEnd &&
+           n->boundaryState != kStateQuestionEnd;
 }
 
 bool singleKanji(const WordNode* w) {
@@ -149,6 +180,12 @@ void adjustWordAccents(UnitContext& unit) {
                     ((pos == 255 || pos == 278) && afterPredicate && endsChunk &&
                      (rel == 5 || rel == 2) && hasClass(r, 6)) ||
                     ((pos == 255 || pos == 278) && (qpos == 201 || qpos == 205 || qpos == 212))) {
+                    at[kF1] = 3;
+                    at[kV1] = 0;
+                } else if ((pos == 255 || pos == kPosConjunctiveGa) && afterPlainPredicate(q)) {
+                    // The quoting と and the clause-joining が after a flat verb form put the
+                    // nucleus on its last mora (ノレル’ト, スル’ト, シタ’ガ); an accented form
+                    // keeps its own.
                     at[kF1] = 3;
                     at[kV1] = 0;
                 } else if (((pos == 255 || pos == 278) && r && r->partOfSpeech() == 279) ||
@@ -282,7 +319,16 @@ int combineWithNext(WordNode& w, WordNode& r) {
         r.accentPosition = 0;
         return int{kCombineFlat};
     };
-    if (hasClass(&w, 11) && w.accentAttributes[kA2] == 2) return ownAccent();
+    if (hasClass(&w, 11) && w.accentAttributes[kA2] == 2) {
+        // A flat word after a prefix whose value is set takes the nucleus that many morae
+        // into it (シンテ’ーアン, サイコ’ーチク); after any other prefix it stays flat.
+        const int pv = value(w.accentAttributes[kV0]);
+        if (r.wordAccent == 0 && pv > 0) {
+            r.accentPosition = static_cast<int16_t>(n + pv);
+            return kCombineShift;
+        }
+        return ownAccent();
+    }
     int f = r.accentAttributes[kF0];
     int v = value(r.accentAttributes[kV0]);
     const uint8_t rc = r.prosodicClass;
@@ -322,8 +368,17 @@ int combineWithNext(WordNode& w, WordNode& r) {
         const WordNode* wp = w.prev;
         const WordNode* after = r.next;
         if (hasClass(&r, 6, 5) && !hasClass(&w, 11)) {
-            r.accentPosition = 0;
-            result = kCombineFlat;
+            // する after a noun keeps the noun's nucleus (ケ’ンサスル, キ’フシタ) and leaves a
+            // flat noun flat (ベンキョースル); only a nucleus on the noun's last mora goes.
+            const bool keep = p > 0 && p < n && w.prosodicClass != 6;
+            r.accentPosition = static_cast<int16_t>(keep ? p : 0);
+            result = keep ? kCombineKeep : kCombineFlat;
+        } else if (p > 0 && p <= n - moraCountOf(&w) && hasClass(&w, 6, 5) &&
+                   (hasClass(&r, 12, 4) || (rc == 6 && r.subclass != 4))) {
+            // The passive, causative or dependent verb of such a する keeps the noun's
+            // nucleus too (ケ’ンササレル, カ’クホサセル).
+            r.accentPosition = static_cast<int16_t>(p);
+            result = kCombineKeep;
         } else if (rc == 6 && ((hasClass(&w, 13) && hasClass(wp, 6) && hasClass(wp->prev, 11)) ||
                                (hasClass(&w, 6) && hasClass(wp, 11)))) {
             result = ownAccent();
@@ -332,6 +387,13 @@ int combineWithNext(WordNode& w, WordNode& r) {
             // nucleus: the whole chain reads flat in Tokyo speech.
             r.accentPosition = 0;
             result = kCombineFlat;
+        } else if (p > 0 && hasClass(&r, 12, 4) &&
+                   (w.prosodicClass == 6 || w.prosodicClass == 13) &&
+                   r.partOfSpeech() != kPosSuffixVerb && (startsWithTe(&r) || endsWithTe(&w))) {
+            // A dependent verb joined to the te-form of an accented verb adds no nucleus of
+            // its own (フ’ッテキタ, カカ’ッテキタ, オヨ’イデイタ).
+            r.accentPosition = static_cast<int16_t>(p);
+            result = kCombineKeep;
         } else if (p == 0 && r.partOfSpeech() == kPosSuffixVerb &&
                    (w.prosodicClass == 6 || w.prosodicClass == 13)) {
             // The passive and causative of a flat verb stay flat (トメラレタ, イワセル,
@@ -370,6 +432,21 @@ int combineWithNext(WordNode& w, WordNode& r) {
         }
     }
     if (r.partOfSpeech() == 214 && p == 0) r.accentPosition = static_cast<int16_t>(n + 3);
+    // A statement that ends in a noun and します keeps the noun's accent, flat or not
+    // (ショーカイシマス, オネガイシマス): the sentence-final ます adds no nucleus there.
+    if (r.partOfSpeech() == kPosMasu && hasClass(&w, 6, 5) && w.prev != nullptr &&
+        !isBoundary(w.prev->boundaryState) && w.prev->prosodicClass != 6 &&
+        w.prev->prosodicClass != 9 && w.prev->prosodicClass != 10 && w.prev->prosodicClass != 13 &&
+        endsStatement(r)) {
+        r.accentPosition = static_cast<int16_t>(p);
+        result = kCombineKeep;
+    }
+    // So does a statement that ends in です: after a flat word it stays flat (ヨテーデス,
+    // カンタンデス), after an accented one the earlier nucleus stands.
+    if (r.partOfSpeech() == kPosDesu && p >= 0 && endsStatement(r)) {
+        r.accentPosition = static_cast<int16_t>(p);
+        result = kCombineKeep;
+    }
     // The past, conditional and te-forms of ない inflect like an adjective: after a flat verb
     // their first mora carries the nucleus (イワナ’カッタ, イワナ’ケレバ, シナ’キャ, イワナ’クテ);
     // after an accented one the table's result stands (トラ’ナケレバ). なく before anything but

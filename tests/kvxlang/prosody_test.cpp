@@ -15,6 +15,7 @@
 namespace kvxlang {
 namespace {
 
+using testing::punct;
 using testing::TestUnit;
 using testing::W;
 using testing::word;
@@ -699,6 +700,197 @@ TEST(PhraseAccent, InterrogativeBeforeMoReadsFlat) {
     for (const Case& c : kCases) {
         TestUnit u(c.words);
         groupChunks(u, {static_cast<int>(c.words.size())});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// する after a noun keeps the noun's nucleus, and so do the passive and the dependent verb
+// after it; a flat noun, or one accented on its last mora, leaves the phrase flat. (＊ marks
+// the nucleus of a short phrase with a verb before a pause.)
+TEST(PhraseAccent, SuruAfterANounKeepsTheNounsNucleus) {
+    struct Case {
+        std::vector<W> words;
+        const char* expected;
+    };
+    const W suru = word("スル").accent(0).klass(6, 5).partOfSpeech(111);
+    const Case kCases[] = {
+        {{word("ケンサ").accent(1).klass(1).partOfSpeech(2), suru}, "ケ＊ンサスル，"},
+        {{word("ビックリ").accent(3).klass(1).partOfSpeech(2),
+          word("シ").accent(0).klass(6, 5).partOfSpeech(110),
+          word("タ").accent(0).klass(10).partOfSpeech(197)},
+         "ビック＊リシ％タ，"},
+        {{word("ベンキョー").accent(0).klass(1).partOfSpeech(2), suru}, "ベンキョースル，"},
+        {{word("ソン").accent(2).klass(1).partOfSpeech(2), suru}, "ソンスル，"},
+        {{word("ケンサ").accent(1).klass(1).partOfSpeech(2),
+          word("サ").accent(0).klass(6, 5).partOfSpeech(107),
+          word("レ").accent(0).klass(12, 4).partOfSpeech(41),
+          word("ル").accent(0).klass(13, 2).partOfSpeech(481)},
+         "ケ＊ンササレル，"},
+        {{word("ジョーダン").accent(3).klass(1).partOfSpeech(2),
+          word("ニ").accent(0).klass(9).partOfSpeech(253),
+          word("シロ").accent(0).klass(6, 5).partOfSpeech(114)},
+         "ジョーダ’ンニシロ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u(c.words);
+        groupChunks(u, {static_cast<int>(c.words.size())});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// The quoting と and the clause-joining が after a flat verb form put the nucleus on the
+// verb's last mora; after an accented verb, a noun or ない they add none (＊ marks the nucleus
+// of a short phrase with a verb before a pause).
+TEST(PhraseAccent, QuotingToAndJoiningGaAfterAFlatVerb) {
+    struct Case {
+        std::vector<W> words;
+        const char* expected;
+    };
+    const W to = word("ト").accent(0).klass(9).partOfSpeech(255);
+    const W ga = word("ガ").accent(0).klass(9).partOfSpeech(274);
+    const Case kCases[] = {
+        {{word("ノレ").accent(0).klass(6, 2).partOfSpeech(99),
+          word("ル").accent(0).klass(13, 2).partOfSpeech(481), to},
+         "ノレル＊ト，"},
+        {{word("ス").accent(0).klass(6, 1).partOfSpeech(98),
+          word("ル").accent(0).klass(13, 1).partOfSpeech(468), to},
+         "スル＊ト，"},
+        {{word("シ").accent(0).klass(6, 5).partOfSpeech(110),
+          word("タ").accent(0).klass(10).partOfSpeech(197), ga},
+         "シ％タ＊ガ＆，"},
+        {{word("ミ").accent(1).klass(6, 2).partOfSpeech(99),
+          word("ル").accent(0).klass(13, 2).partOfSpeech(481), to},
+         "ミ＊ルト，"},
+        {{word("ヤマ").accent(0).klass(1).partOfSpeech(1), to}, "ヤマト，"},
+        {{word("イカ").accent(0).klass(6, 1).partOfSpeech(91),
+          word("ナイ").accent(0).klass(10).partOfSpeech(150), to},
+         "イカナイト，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u(c.words);
+        groupChunks(u, {static_cast<int>(c.words.size())});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// A dependent verb after the te-form of an accented verb keeps that verb's nucleus; after a
+// flat te-form, and for the passive or a compound verb (not a te-form), the earlier rules stand
+// (＊ marks the nucleus of a short phrase with a verb before a pause).
+TEST(PhraseAccent, DependentVerbAfterAnAccentedTeFormAddsNoNucleus) {
+    struct Case {
+        std::vector<W> words;
+        const char* expected;
+    };
+    const W ta = word("タ").accent(0).klass(10).partOfSpeech(197);
+    const W ki = word("キ").accent(0).klass(13, 1).partOfSpeech(410);
+    const W tte = word("ッ").accent(0).klass(13, 1).partOfSpeech(466);
+    const W te = word("テ").accent(0).klass(12, 4).partOfSpeech(59);
+    const Case kCases[] = {
+        {{word("フ").accent(1).klass(6, 1).partOfSpeech(98), tte, te, ki, ta}, "フ＊ッテキ％タ，"},
+        {{word("シ").accent(0).klass(6, 1).partOfSpeech(98), tte, te, ki, ta}, "シッテ＊キ％タ，"},
+        {{word("タテ").accent(2).klass(6, 2).partOfSpeech(99),
+          word("ラレ").accent(0).klass(12, 4).partOfSpeech(41), ta},
+         "タテラ＊レタ，"},
+        {{word("ヨミ").accent(2).klass(6, 1).partOfSpeech(98),
+          word("スギ").accent(0).klass(12, 4).partOfSpeech(60),
+          word("ル").accent(0).klass(13, 2).partOfSpeech(481)},
+         "ヨミスギ＆＊ル，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u(c.words);
+        groupChunks(u, {static_cast<int>(c.words.size())});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// A statement ending in a noun and します keeps the noun's accent; a question, ました and a
+// verb before ます keep the nucleus on マ (＊ marks the nucleus of a short phrase with a verb
+// or a する before a pause).
+TEST(PhraseAccent, StatementEndingInNounAndShimasuAddsNoNucleus) {
+    struct Case {
+        std::vector<W> words;
+        const char* expected;
+    };
+    const W shi = word("シ").accent(0).klass(6, 5).partOfSpeech(110);
+    const W masu = word("マス").accent(1).klass(10).partOfSpeech(231);
+    const W shoukai = word("ショーカイ").accent(0).klass(1).partOfSpeech(2);
+    const Case kCases[] = {
+        {{shoukai, shi, masu, punct("。")}, "ショーカイシマス．"},
+        {{word("リョーリ").accent(1).klass(1).partOfSpeech(2), shi, masu, punct("。")},
+         "リョ＊ーリシマス％．"},
+        {{shoukai, shi, masu, punct("？")}, "ショーカイシマ’ス？"},
+        {{shoukai, shi, word("マシ").accent(1).klass(10).partOfSpeech(238),
+          word("タ").accent(0).klass(10).partOfSpeech(197), punct("。")},
+         "ショーカイシマ’シ％タ．"},
+        {{word("イキ").accent(0).klass(6, 1).partOfSpeech(98), masu, punct("。")},
+         "イキマ＊ス％．"},
+    };
+    // ます and まし as the dictionary gives them: after a verb the nucleus goes on マ, after a
+    // particle too.
+    const uint8_t kMasuAttributes[8] = {0, 0, 3, 5, 0, 1, 1, 0};
+    for (const Case& c : kCases) {
+        TestUnit u(c.words);
+        for (WordNode& n : u.nodes)
+            if (n.partOfSpeech() == 231 || n.partOfSpeech() == 238)
+                std::memcpy(n.accentAttributes, kMasuAttributes, 8);
+        groupChunks(u, {static_cast<int>(c.words.size())});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// A statement ending in です keeps the accent of what precedes: flat after a flat word, the
+// earlier nucleus after an accented one; a question keeps the nucleus on デ.
+TEST(PhraseAccent, StatementEndingInDesuAddsNoNucleus) {
+    struct Case {
+        std::vector<W> words;
+        const char* expected;
+    };
+    const W desu = word("デス").accent(1).klass(10).partOfSpeech(221);
+    const W yotei = word("ヨテー").accent(0).klass(1).partOfSpeech(2);
+    const Case kCases[] = {
+        {{yotei, desu, punct("。")}, "ヨテーデス．"},
+        {{word("アメ").accent(1).klass(1).partOfSpeech(1), desu, punct("。")}, "ア’メデス％．"},
+        {{yotei, desu, word("カ").accent(0).klass(9).partOfSpeech(307), punct("？")},
+         "ヨテーデ’ス％カ？"},
+    };
+    // です as the dictionary gives it: after a noun its nucleus goes on デ.
+    const uint8_t kDesuAttributes[8] = {0, 0, 3, 1, 3, 1, 0, 0};
+    for (const Case& c : kCases) {
+        TestUnit u(c.words);
+        for (WordNode& n : u.nodes)
+            if (n.partOfSpeech() == 221) std::memcpy(n.accentAttributes, kDesuAttributes, 8);
+        groupChunks(u, {static_cast<int>(c.words.size())});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
+// After a prefix the word keeps its own accent; a flat word takes the nucleus on its first
+// mora after a prefix with the value 1 (新, 再) and stays flat after one without (お).
+TEST(PhraseAccent, FlatWordAfterAPrefixWithAValue) {
+    struct Case {
+        W prefix;
+        uint8_t value;  // V0 of the prefix
+        W noun;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {word("シン").klass(11), 1, word("テーアン").accent(0).klass(1), "シンテ’ーアン，"},
+        {word("サイ").klass(11), 1, word("コーチク").accent(0).klass(1), "サイコ’ーチ％ク，"},
+        {word("シン").klass(11), 1, word("ジダイ").accent(1).klass(1), "シンジ’ダイ，"},
+        {word("オ").klass(11), 0, word("ジカン").accent(0).klass(1), "オジカン，"},
+        {word("オ").klass(11), 0, word("タバコ").accent(1).klass(1), "オタ’バコ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({c.prefix, c.noun});
+        u.nodes[0].accentAttributes[kA2] = 2;
+        u.nodes[0].accentAttributes[kV0] = c.value;
+        groupChunks(u, {2});
         EXPECT_EQ(u.writeWithRules(0), 0);
         EXPECT_EQ(u.result(), c.expected) << c.expected;
     }

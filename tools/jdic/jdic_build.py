@@ -485,8 +485,10 @@ def read_number_words(path):
             surface, reading, acc, pos, counter, flags = f
             if counter != "-":
                 c = tuple(int(x) for x in counter.split("/"))
-                if len(c) != 3 or not all(0 <= x <= 15 for x in c):
-                    raise SystemExit("%s:%d: counter data must be CLASS/SOUND/COLUMN" % (path, n))
+                if len(c) not in (3, 5) or not all(0 <= x <= 15 for x in c) or \
+                        (len(c) == 5 and not 1 <= c[3] <= 7):
+                    raise SystemExit("%s:%d: counter data must be CLASS/SOUND/COLUMN[/TYPE/VALUE]"
+                                     % (path, n))
             else:
                 c = None
             for flag in ([] if flags == "-" else flags.split(",")):
@@ -495,6 +497,14 @@ def read_number_words(path):
             rows.append((jm.to_full_width(surface), reading, acc, pos, c,
                          [] if flags == "-" else flags.split(","), n))
     return rows
+
+
+def counter_pair(counter):
+    """The combination type and value of a counter after its numeral: (5, 0) puts the nucleus
+    on the numeral's last mora (ゴ’フン, イチ’マイ) unless the row gives its own pair: (7, 0)
+    keeps the phrase flat (ヨンカイ, ニカイ), (5, 1) accents the counter's first mora
+    (ニシュ’ーカン, イチジ’カン)."""
+    return tuple(counter[3:5]) if counter and len(counter) == 5 else (5, 0)
 
 
 def apply_number_words(pieces, problems):
@@ -535,9 +545,9 @@ def apply_number_words(pieces, problems):
                              % (n, code))
         if reading != "-" and jm.morae(reading) is None:
             raise SystemExit("number-words.tsv:%d: reading %s has no reading codes" % (n, reading))
-        nib = tuple(donor.nibbles[:4]) + (tuple(counter) + (0,) if counter else (0, 0, 0, 0))
+        nib = tuple(donor.nibbles[:4]) + (tuple(counter[:3]) + (0,) if counter else (0, 0, 0, 0))
         if code in (15, 19):
-            nib = (0, 0, 5, 0) + nib[4:]
+            nib = (0, 0) + counter_pair(counter) + nib[4:]
         piece = jm.Piece(surface=surface, reading="" if reading == "-" else reading,
                          accent=None if acc == "*" else int(acc), code=code, nibbles=nib,
                          cost=original.get((surface, code), donor.cost), lid=donor.lid, rid=donor.rid, fallback=False,

@@ -226,7 +226,11 @@ def accent_nibbles(chain):
         n[2], n[3] = C_RULE[chain]
         return tuple(n)
     if chain in ("P1", "P2"):
+        # A prefix: the word after it keeps its own accent. After a P2 prefix a flat word
+        # takes the nucleus on its first mora (新提案 シンテ’ーアン), which V0 = 1 records;
+        # after a P1 prefix it stays flat (お時間 オジカン).
         n[1] = 2
+        n[3] = 1 if chain == "P2" else 0
         return tuple(n)
     for part in chain.split("/"):
         m = re.match(r"^(名詞|動詞|形容詞|助詞|特殊助動詞)%(F\d)(?:@(-?\d+))?$", part)

@@ -3,11 +3,13 @@
 and accent nibbles, over a table of real entries."""
 import os
 import sys
+import tempfile
 import unittest
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tools", "jdic"))
 import jdic_model as jm  # noqa: E402
+import jdic_build as jb  # noqa: E402
 
 RULES = jm.Rules(os.path.join(ROOT, "data"))
 
@@ -80,7 +82,8 @@ class AccentTest(unittest.TestCase):
             ("C1", (0, 0, 0, 0, 0, 0, 0, 0)),
             ("C2", (0, 0, 5, 1, 0, 0, 0, 0)),
             ("C4", (0, 0, 7, 0, 0, 0, 0, 0)),
-            ("P2", (0, 2, 0, 0, 0, 0, 0, 0)),
+            ("P1", (0, 2, 0, 0, 0, 0, 0, 0)),
+            ("P2", (0, 2, 0, 1, 0, 0, 0, 0)),
             ("名詞%F2@1/動詞%F1/形容詞%F2@0", (0, 0, 3, 1, 1, 0, 3, 0)),
             ("動詞%F4@1", (0, 0, 0, 0, 5, 1, 0, 0)),
             ("形容詞%F4@-2", (0, 0, 0, 0, 0, 0, 5, 14)),  # -2 is 14, -1 is 15
@@ -243,6 +246,30 @@ class LeftOutTest(unittest.TestCase):
         # ため loses after a verb form by 2,000 but wins after a noun by 7,000: kept.
         got = self.left_out(jm.ending_swallowers, words, rules)
         self.assertEqual(got, [("てはい", "テハイ")])
+
+
+class CounterPairTest(unittest.TestCase):
+    def test_counters_take_the_pair_their_row_gives(self):
+        cases = [("11/0/0", (5, 0)), ("11/0/0/7/0", (7, 0)), ("9/0/0/5/1", (5, 1))]
+        for data, pair in cases:
+            with self.subTest(data=data):
+                rows = self.read("回\tカイ\t1\t15\t%s\t-\n" % data)
+                self.assertEqual(rows[0][4][:3], tuple(int(x) for x in data.split("/")[:3]))
+                self.assertEqual(jb.counter_pair(rows[0][4]), pair)
+        self.assertEqual(jb.counter_pair(None), (5, 0))
+
+    def test_malformed_counter_data_stops_the_build(self):
+        for data in ("1/2", "1/2/3/4", "1/2/3/0/0", "1/2/3/8/0", "1/2/3/5/16"):
+            with self.subTest(data=data), self.assertRaises(SystemExit):
+                self.read("回\tカイ\t1\t15\t%s\t-\n" % data)
+
+    def read(self, text):
+        with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".tsv", delete=False) as fh:
+            fh.write(text)
+        try:
+            return jb.read_number_words(fh.name)
+        finally:
+            os.unlink(fh.name)
 
 
 if __name__ == "__main__":
