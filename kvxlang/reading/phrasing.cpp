@@ -18,6 +18,8 @@ constexpr uint16_t kPosObjectParticle = 252;  // を
 constexpr uint16_t kPosMo = 298;              // も
 constexpr uint16_t kPosNo = 251;              // の
 constexpr uint16_t kPosQuotingTo = 255;       // と
+constexpr uint16_t kPosNi = 253;              // に
+constexpr uint16_t kPosYou = 130;             // よう of ように
 constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
 constexpr uint16_t kPosCopulaDe = 220;        // で of である
 constexpr uint16_t kPosAru = 184;             // ある
@@ -231,6 +233,16 @@ bool aruAfterDependentNoun(const WordNode& q, const WordNode& r) {
     return hasClass(q.prev, 1, 3) || q.prev->partOfSpeech() == kPosBeki;
 }
 
+// A form of する after a complement in に (ジョーダンニシロ, マンタンニシテ, オーオーニシテ):
+// する carries no nucleus of its own and reads in one phrase with its complement, as a light
+// verb does. After a dependent noun or よう the two make the set phrases ことにする and
+// ようにする, whose する keeps a phrase of its own (ツクルコト’ニ|シマ’ス, カケ’ルヨ’ーニ|シテ).
+bool suruAfterNi(const WordNode& q, const WordNode& r) {
+    const uint16_t rp = r.partOfSpeech();
+    return q.partOfSpeech() == kPosNi && rp >= kPosSuruFirst && rp <= kPosSuruLast &&
+           q.prev != nullptr && !hasClass(q.prev, 1, 3) && q.prev->partOfSpeech() != kPosYou;
+}
+
 }  // namespace
 
 void placeMinorBoundaries(UnitContext& unit) {
@@ -241,6 +253,11 @@ void placeMinorBoundaries(UnitContext& unit) {
         if (next == nullptr || beginsWithJoinedMora(next->firstWord)) continue;
         if (!isBoundary(c->lastWord->boundaryState)) c->lastWord->boundaryState = 7;
     }
+
+    // A light する joins its complement in に even across the chunks of the analysis.
+    for (WordNode* w = unit.firstNode; w != nullptr; w = w->next)
+        if (w->next && w->boundaryState == 7 && suruAfterNi(*w, *w->next))
+            w->boundaryState = kStateNone;
 
     // Kanji compounds of three or more characters read flat.
     for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {
@@ -263,6 +280,7 @@ void placeMinorBoundaries(UnitContext& unit) {
             q->boundaryState = 7;
             continue;
         }
+        if (suruAfterNi(*q, *r)) continue;
         if (particleBeforeVerb(*q, *r)) {
             q->boundaryState = 7;
             continue;

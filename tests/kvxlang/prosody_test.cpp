@@ -463,8 +463,8 @@ TEST(Phrasing, ParticleInsideAChunkEndsAPhraseBeforeTheVerb) {
         const char* expected;
     };
     const Case kCases[] = {
-        {"ヲ", 252, 6, 5, "ベンキョーヲ　シマス，"},  // object and する
-        {"ニ", 253, 6, 5, "ベンキョーニ　シマス，"},
+        {"ヲ", 252, 6, 5, "ベンキョーヲ　シマス，"},    // object and する
+        {"ニ", 253, 6, 5, "ベンキョーニシマス，"},      // a light する joins its complement
         {"ワ", 279, 12, 4, "ベンキョーワ　シマス，"},   // ては|いけない
         {"ガ", 250, 7, 0, "ベンキョーガ＆　シマス，"},  // an adjective
         {"テ", 276, 12, 4, "ベンキョーテシマス，"},     // te-form and subsidiary verb
@@ -600,6 +600,37 @@ TEST(Phrasing, AruOfTheCopulaAfterADependentNounStartsAPhrase) {
         groupChunks(u, {3});
         EXPECT_EQ(u.writeWithRules(0), 0);
         EXPECT_EQ(u.result(), c.expected) << c.pos;
+    }
+}
+
+// A form of する after a complement in に reads in one phrase with it, even across the chunks of
+// the analysis; after a dependent noun or よう (ことにする, ようにする), or with another verb, the
+// verb starts its own phrase.
+TEST(Phrasing, SuruJoinsItsComplementInNi) {
+    struct Case {
+        uint16_t nounPos;
+        uint8_t nounSubclass;
+        uint16_t verbPos;
+        bool twoChunks;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {1, 1, 110, false, "マンタンニシマス，"},     {1, 1, 114, false, "マンタンニシマス，"},
+        {1, 1, 110, true, "マンタンニシマス，"},      {1, 3, 110, false, "マンタンニ　シマス，"},
+        {130, 1, 110, false, "マンタンニ　シマス，"}, {1, 1, 90, false, "マンタンニ　シマス，"},
+        {1, 1, 90, true, "マンタンニ　シマス，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("マンタン").accent(0).klass(1, c.nounSubclass).partOfSpeech(c.nounPos),
+                    word("ニ").accent(0).klass(9).partOfSpeech(253),
+                    word("シ").accent(0).klass(6, 5).partOfSpeech(c.verbPos),
+                    word("マス").accent(0).klass(10).partOfSpeech(231)});
+        if (c.twoChunks)
+            groupChunks(u, {2, 2});
+        else
+            groupChunks(u, {4});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.nounPos << " " << c.verbPos << " " << c.twoChunks;
     }
 }
 
