@@ -484,7 +484,8 @@ TEST(Phrasing, ParticleInsideAChunkEndsAPhraseBeforeTheVerb) {
 }
 
 // An accented verbal noun and a form of する after it read as two phrases, so that the noun keeps
-// its nucleus; a flat noun, another noun, or the passive stem さ joins the verb.
+// its nucleus; a flat noun, another noun, or the passive stem さ joins the verb (the last two
+// keeping the noun's nucleus, ＊ before a pause).
 TEST(Phrasing, AccentedVerbalNounKeepsItsOwnPhraseBeforeSuru) {
     struct Case {
         int8_t nounAccent;
@@ -494,7 +495,7 @@ TEST(Phrasing, AccentedVerbalNounKeepsItsOwnPhraseBeforeSuru) {
     const Case kCases[] = {
         {1, 2, 110, "マ’ンゾク　シ％タ，"}, {1, 2, 111, "マ’ンゾク　シ％タ，"},
         {1, 2, 113, "マ’ンゾク　シ％タ，"}, {0, 2, 110, "マンゾクシ％タ，"},
-        {1, 1, 110, "マンゾクシ％タ，"},    {1, 2, 107, "マンゾクシ％タ，"},
+        {1, 1, 110, "マ＊ンゾクシ％タ，"},  {1, 2, 107, "マ＊ンゾクシ％タ，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({word("マンゾク").accent(c.nounAccent).klass(1, 1).partOfSpeech(c.nounPos),
@@ -738,7 +739,8 @@ TEST(PhraseAccent, InterrogativeBeforeMoReadsFlat) {
 
 // する after a noun keeps the noun's nucleus, and so do the passive and the dependent verb
 // after it; a flat noun, or one accented on its last mora, leaves the phrase flat. (＊ marks
-// the nucleus of a short phrase with a verb before a pause.)
+// the nucleus of a short phrase with a verb before a pause.) The accented nouns here are plain
+// ones: an accented verbal noun starts a phrase apart from する (tested with the phrasing).
 TEST(PhraseAccent, SuruAfterANounKeepsTheNounsNucleus) {
     struct Case {
         std::vector<W> words;
@@ -746,13 +748,13 @@ TEST(PhraseAccent, SuruAfterANounKeepsTheNounsNucleus) {
     };
     const W suru = word("スル").accent(0).klass(6, 5).partOfSpeech(111);
     const Case kCases[] = {
-        {{word("ケンサ").accent(1).klass(1).partOfSpeech(2), suru}, "ケ＊ンサスル，"},
-        {{word("ビックリ").accent(3).klass(1).partOfSpeech(2),
+        {{word("ケンサ").accent(1).klass(1).partOfSpeech(1), suru}, "ケ＊ンサスル，"},
+        {{word("ビックリ").accent(3).klass(1).partOfSpeech(1),
           word("シ").accent(0).klass(6, 5).partOfSpeech(110),
           word("タ").accent(0).klass(10).partOfSpeech(197)},
          "ビック＊リシ％タ，"},
         {{word("ベンキョー").accent(0).klass(1).partOfSpeech(2), suru}, "ベンキョースル，"},
-        {{word("ソン").accent(2).klass(1).partOfSpeech(2), suru}, "ソンスル，"},
+        {{word("ソン").accent(2).klass(1).partOfSpeech(1), suru}, "ソンスル，"},
         {{word("ケンサ").accent(1).klass(1).partOfSpeech(2),
           word("サ").accent(0).klass(6, 5).partOfSpeech(107),
           word("レ").accent(0).klass(12, 4).partOfSpeech(41),
@@ -851,7 +853,7 @@ TEST(PhraseAccent, StatementEndingInNounAndShimasuAddsNoNucleus) {
     const W shoukai = word("ショーカイ").accent(0).klass(1).partOfSpeech(2);
     const Case kCases[] = {
         {{shoukai, shi, masu, punct("。")}, "ショーカイシマス．"},
-        {{word("リョーリ").accent(1).klass(1).partOfSpeech(2), shi, masu, punct("。")},
+        {{word("リョーリ").accent(1).klass(1).partOfSpeech(1), shi, masu, punct("。")},
          "リョ＊ーリシマス％．"},
         {{shoukai, shi, masu, punct("？")}, "ショーカイシマ’ス？"},
         {{shoukai, shi, word("マシ").accent(1).klass(10).partOfSpeech(238),
