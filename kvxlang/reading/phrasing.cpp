@@ -20,6 +20,13 @@ constexpr uint16_t kPosNo = 251;              // の
 constexpr uint16_t kPosQuotingTo = 255;       // と
 constexpr uint16_t kPosNi = 253;              // に
 constexpr uint16_t kPosYou = 130;             // よう of ように
+constexpr uint16_t kPosNaiFirst = 148;        // forms of the auxiliary ない: なかっ ...
+constexpr uint16_t kPosNaiLast = 152;         // ... to なけれ
+constexpr uint16_t kPosNaiDe = 229;           // ない before で
+constexpr uint16_t kPosNode = 282;            // ので
+constexpr uint16_t kPosBa = 284;              // ば
+constexpr uint16_t kPosDependentNoun = 3;     // こと, の, ため
+constexpr uint16_t kKanaNo = 0x836D;          // ノ
 constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
 constexpr uint16_t kPosCopulaDe = 220;        // で of である
 constexpr uint16_t kPosAru = 184;             // ある
@@ -243,6 +250,45 @@ bool suruAfterNi(const WordNode& q, const WordNode& r) {
            q.prev != nullptr && !hasClass(q.prev, 1, 3) && q.prev->partOfSpeech() != kPosYou;
 }
 
+// The verb or adjective a te-form hangs on, past its conjugation ending and auxiliaries
+// (カカレテ: 書 か れ て).
+const WordNode* contentBeforeTe(const WordNode& te) {
+    const WordNode* w = te.prev;
+    while (w != nullptr &&
+           (w->prosodicClass == 10 || w->prosodicClass == 12 || w->prosodicClass == 13))
+        w = w->prev;
+    return w;
+}
+
+// An ending after the dependent いる that brings a nucleus of its own: ない (イナ’イ,
+// イナ’ケレバ), the dependent noun の or ので (イル’ノデ) and ば (イレ’バ).
+bool endingWithNucleus(const WordNode* w) {
+    if (w != nullptr && w->prosodicClass == 13) w = w->next;
+    if (w == nullptr) return false;
+    const uint16_t p = w->partOfSpeech();
+    return (p >= kPosNaiFirst && p <= kPosNaiLast) || p == kPosNaiDe || p == kPosNode ||
+           p == kPosBa ||
+           (p == kPosDependentNoun && moraCountOf(w) == 1 && moraIs(w->moraCodes[0], kKanaNo));
+}
+
+// The dependent いる after the te-form of an accented verb, where an ending with a nucleus of its
+// own follows (ハ’イッテ|イナ’イ, マチガ’ッテ|イナ’ケレバ, アラワ’レテ|イル’ノワ, モ’ッテ|イレ’バ):
+// one phrase keeps one nucleus, so いる starts a phrase of its own rather than lose its nucleus to
+// the verb's. A flat verb and its いる stay one phrase (ヘッテイナイ, シテイル’ノデワ), and so do
+// いる and its plain forms after an accented verb (モ’ッテイル, ナ’ッテイル).
+bool iruWithOwnNucleusAfterAccentedTe(const WordNode& q, const WordNode& r) {
+    // The analysis gives the て of ている either as the particle or as a dependent word, and
+    // its い as a dependent verb or a conjugation ending.
+    const bool te =
+        teForm(q) || (q.prosodicClass == 12 && moraCountOf(&q) == 1 &&
+                      (moraIs(q.moraCodes[0], kKanaTe) || moraIs(q.moraCodes[0], kKanaDe)));
+    if (!te || (r.prosodicClass != 12 && r.prosodicClass != 13) || moraCountOf(&r) != 1 ||
+        !moraIs(r.moraCodes[0], kKanaI))
+        return false;
+    const WordNode* v = contentBeforeTe(q);
+    return v != nullptr && v->wordAccent > 0 && endingWithNucleus(r.next);
+}
+
 }  // namespace
 
 void placeMinorBoundaries(UnitContext& unit) {
@@ -281,6 +327,10 @@ void placeMinorBoundaries(UnitContext& unit) {
             continue;
         }
         if (suruAfterNi(*q, *r)) continue;
+        if (iruWithOwnNucleusAfterAccentedTe(*q, *r)) {
+            q->boundaryState = 7;
+            continue;
+        }
         if (particleBeforeVerb(*q, *r)) {
             q->boundaryState = 7;
             continue;
