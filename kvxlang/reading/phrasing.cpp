@@ -27,6 +27,7 @@ constexpr uint16_t kPosNode = 282;            // ので
 constexpr uint16_t kPosBa = 284;              // ば
 constexpr uint16_t kPosDependentNoun = 3;     // こと, の, ため
 constexpr uint16_t kKanaNo = 0x836D;          // ノ
+constexpr uint16_t kPosPronoun = 4;           // 私, あなた, みんな
 constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
 constexpr uint16_t kPosCopulaDe = 220;        // で of である
 constexpr uint16_t kPosAru = 184;             // ある
@@ -337,6 +338,13 @@ void placeMinorBoundaries(UnitContext& unit) {
         }
         if (q->partOfSpeech() == kPosPrefix && q->entry && q->entry->surfaceLength == 1 &&
             isSeparatePrefix(surfaceAt(*q, 0)) && r->prosodicClass == 1) {
+            q->boundaryState = 7;
+            continue;
+        }
+        if (q->partOfSpeech() == kPosPronoun && hasClass(r, 1) && r->subclass != 3) {
+            // A pronoun makes no compound with a noun after it: the two stand in apposition
+            // (アナ’タ|ホ’ンニンガ, ワタシ|セ’ンヨーノ) or the pronoun counts the people
+            // (ミンナ|レセプションニ, ミナ|ウ’ンメーダ), and each keeps its own phrase.
             q->boundaryState = 7;
             continue;
         }

@@ -669,6 +669,30 @@ TEST(Phrasing, IruWithItsOwnNucleusAfterAnAccentedTeForm) {
     }
 }
 
+// A pronoun and a noun after it keep two phrases; a noun before a noun, or a pronoun before a
+// dependent noun, does not start one.
+TEST(Phrasing, PronounKeepsItsOwnPhraseBeforeANoun) {
+    struct Case {
+        uint16_t firstPos;
+        uint8_t secondSubclass;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {4, 1, "ミンナ　ウ’ンメーニ，"},
+        {4, 0, "ミンナ　ウ’ンメーニ，"},
+        {1, 1, "ミンナウ’ンメーニ，"},
+        {4, 3, "ミンナウ’ンメーニ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("ミンナ").accent(0).klass(1).partOfSpeech(c.firstPos),
+                    word("ウンメー").accent(1).klass(1, c.secondSubclass).partOfSpeech(1),
+                    word("ニ").accent(0).klass(9).partOfSpeech(253)});
+        groupChunks(u, {3});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.firstPos << " " << int{c.secondSubclass};
+    }
+}
+
 // Verb and adjective forms whose nucleus the neighbouring word decides.
 TEST(PhraseAccent, NucleiInVerbAndAdjectiveForms) {
     struct Case {
