@@ -28,6 +28,8 @@ constexpr uint16_t kPosBa = 284;              // ば
 constexpr uint16_t kPosDependentNoun = 3;     // こと, の, ため
 constexpr uint16_t kKanaNo = 0x836D;          // ノ
 constexpr uint16_t kPosPronoun = 4;           // 私, あなた, みんな
+constexpr uint16_t kKanaU = 0x8345;           // ウ
+constexpr uint16_t kKanaYu = 0x8386;          // ユ
 constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
 constexpr uint16_t kPosCopulaDe = 220;        // で of である
 constexpr uint16_t kPosAru = 184;             // ある
@@ -290,6 +292,22 @@ bool iruWithOwnNucleusAfterAccentedTe(const WordNode& q, const WordNode& r) {
     return v != nullptr && v->wordAccent > 0 && endingWithNucleus(r.next);
 }
 
+// The う of the verb いう in という before a noun (ガチャ’ントイウ|オト’デ): the last word of
+// the quoting phrase, after which the noun's phrase starts.
+WordNode* iuBeforeNoun(WordNode& to) {
+    if (to.partOfSpeech() != kPosQuotingTo) return nullptr;
+    WordNode* i = to.next;
+    if (i == nullptr || i->prosodicClass != 6 || moraCountOf(i) != 1 ||
+        !(moraIs(i->moraCodes[0], kKanaI) || moraIs(i->moraCodes[0], kKanaYu)))
+        return nullptr;
+    WordNode* u = i->next;
+    if (u == nullptr || u->prosodicClass != 13 || moraCountOf(u) != 1 ||
+        !moraIs(u->moraCodes[0], kKanaU) || isBoundary(i->boundaryState) ||
+        isPause(u->boundaryState) || !hasClass(u->next, 1) || u->next->subclass == 3)
+        return nullptr;
+    return u;
+}
+
 }  // namespace
 
 void placeMinorBoundaries(UnitContext& unit) {
@@ -369,6 +387,17 @@ void placeMinorBoundaries(UnitContext& unit) {
                           qp == 134 || (rp >= 131 && rp <= 135) || hasClass(q, 1, 7) ||
                           hasClass(r, 1, 7);
         if (rule) q->boundaryState = 7;
+    }
+
+    // という reads with the quotation before it, and the noun it introduces starts the next
+    // phrase, wherever the analysis puts the chunk boundary (ガチャ’ントイウ|オト’デ, not
+    // ガチャ’ント|イウオト’デ).
+    for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {
+        if (!isBoundary(w->boundaryState) || isPause(w->boundaryState)) continue;
+        if (WordNode* u = iuBeforeNoun(*w)) {
+            if (!isBoundary(u->boundaryState)) u->boundaryState = w->boundaryState;
+            w->boundaryState = kStateNone;
+        }
     }
 
     // No phrase runs longer than 32 morae.

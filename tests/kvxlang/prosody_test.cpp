@@ -693,6 +693,33 @@ TEST(Phrasing, PronounKeepsItsOwnPhraseBeforeANoun) {
     }
 }
 
+// という before a noun reads with the quotation, and the noun starts the next phrase, even where
+// the analysis ends a chunk after と; before a dependent noun or a particle the boundary stays.
+TEST(Phrasing, ToIuReadsWithTheQuotationBeforeANoun) {
+    struct Case {
+        uint8_t nextClass, nextSubclass;
+        uint16_t nextPos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {1, 1, 1, "ガチャ’ントイウ　オト＊デ，"},
+        {1, 3, 3, "ガチャ’ント　イウオ＊トデ，"},
+        {9, 0, 279, "ガチャ’ント　イウオト＊デ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u(
+            {word("ガチャン").accent(2).klass(21).partOfSpeech(21),
+             word("ト").accent(0).klass(9).partOfSpeech(255),
+             word("イ").accent(0).klass(6, 1).partOfSpeech(90),
+             word("ウ").accent(0).klass(13, 2).partOfSpeech(404),
+             word("オト").accent(2).klass(c.nextClass, c.nextSubclass).partOfSpeech(c.nextPos),
+             word("デ").accent(0).klass(9).partOfSpeech(258)});
+        groupChunks(u, {2, 4});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << int{c.nextClass} << " " << int{c.nextSubclass};
+    }
+}
+
 // Verb and adjective forms whose nucleus the neighbouring word decides.
 TEST(PhraseAccent, NucleiInVerbAndAdjectiveForms) {
     struct Case {
