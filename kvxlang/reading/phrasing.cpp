@@ -308,6 +308,12 @@ WordNode* iuBeforeNoun(WordNode& to) {
     return u;
 }
 
+// A determiner before a dependent noun or よう (その まま, この よう, ある 種).
+bool determinerBeforeDependent(const WordNode& w) {
+    return w.partOfSpeech() == kPosDeterminer && w.next != nullptr &&
+           (hasClass(w.next, 1, 3) || w.next->partOfSpeech() == kPosYou);
+}
+
 }  // namespace
 
 void placeMinorBoundaries(UnitContext& unit) {
@@ -398,6 +404,14 @@ void placeMinorBoundaries(UnitContext& unit) {
             if (!isBoundary(u->boundaryState)) u->boundaryState = w->boundaryState;
             w->boundaryState = kStateNone;
         }
+    }
+
+    // A determiner and the dependent noun or よう after it read as one word (ソノママ’ニ,
+    // ド’ノヨーナ): no pause between them, and the short phrases merge once their accents are
+    // known.
+    for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {
+        if (determinerBeforeDependent(*w) && w->boundaryState >= 4 && isBoundary(w->boundaryState))
+            w->boundaryState = 7;
     }
 
     // No phrase runs longer than 32 morae.
@@ -501,8 +515,15 @@ void mergePass(UnitContext& unit, bool second) {
                 // phrase ending in the focus particle も (ナニモ|シラナイ). A determiner keeps
                 // apart from a short noun accented on its first mora (コノ|ジ’ショ, ソノ|ネ’コ),
                 // which then starts high in a phrase of its own.
-                if (e->accentPosition == 0 && teForm(*e) && f->prosodicClass == 6 &&
-                    f->accentAttributes[kA1] == 4) {
+                if (e == f->prev && determinerBeforeDependent(*e)) {
+                    // One word in effect: the first nucleus stays (ド’ノヨーナ, ア’ルシュノ),
+                    // else the noun's (ソノママ’ニ, コノヨ’ーナ).
+                    if (e->accentPosition != 0)
+                        takeAccent();
+                    else
+                        keepAccent();
+                } else if (e->accentPosition == 0 && teForm(*e) && f->prosodicClass == 6 &&
+                           f->accentAttributes[kA1] == 4) {
                     // A flat te-form and the subsidiary verb after it read as one phrase
                     // whatever its length (ヨンデクダサ’イ, ワスレテシマッタ); after an
                     // accented te-form the verb keeps a phrase of its own (タ’ベテ|クダサ’イ).

@@ -720,6 +720,33 @@ TEST(Phrasing, ToIuReadsWithTheQuotationBeforeANoun) {
     }
 }
 
+// A determiner and a dependent noun or よう after it make one phrase: an accented determiner
+// keeps its nucleus, a flat one takes the noun's. A determiner before a plain noun accented on
+// its first mora keeps apart.
+TEST(Phrasing, DeterminerJoinsADependentNoun) {
+    struct Case {
+        const char* det;
+        int8_t detAccent;
+        uint8_t nounSubclass;
+        uint16_t nounPos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"ソノ", 0, 3, 3, "ソノヨ’ーナ，"},
+        {"ドノ", 1, 3, 3, "ド’ノヨーナ，"},
+        {"コノ", 0, 0, 130, "コノヨ’ーナ，"},
+        {"ソノ", 0, 1, 1, "ソノ　ヨ’ーナ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word(c.det).accent(c.detAccent).klass(1).partOfSpeech(24),
+                    word("ヨー").accent(1).klass(1, c.nounSubclass).partOfSpeech(c.nounPos),
+                    word("ナ").accent(0).klass(9).partOfSpeech(216)});
+        groupChunks(u, {1, 2});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.det << " " << c.nounPos;
+    }
+}
+
 // Verb and adjective forms whose nucleus the neighbouring word decides.
 TEST(PhraseAccent, NucleiInVerbAndAdjectiveForms) {
     struct Case {
