@@ -30,6 +30,12 @@ constexpr uint16_t kKanaNo = 0x836D;          // ノ
 constexpr uint16_t kPosPronoun = 4;           // 私, あなた, みんな
 constexpr uint16_t kKanaU = 0x8345;           // ウ
 constexpr uint16_t kKanaYu = 0x8386;          // ユ
+constexpr uint16_t kKanaKu = 0x834E;          // ク
+constexpr uint16_t kKanaSa = 0x8354;          // サ
+constexpr uint16_t kPosPrefixO = 80;          // お before a noun
+constexpr uint16_t kPosPrefixGo = 81;         // ご before a noun
+constexpr uint16_t kHiraganaO = 0x82A8;       // お
+constexpr uint16_t kHiraganaGo = 0x82B2;      // ご
 constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
 constexpr uint16_t kPosCopulaDe = 220;        // で of である
 constexpr uint16_t kPosAru = 184;             // ある
@@ -447,6 +453,18 @@ bool particlePhraseStaysApart(const WordNode& e, const WordNode& f) {
     return e.partOfSpeech() != kPosQuotingTo && !teForm(e);
 }
 
+// くださ of ください after a verb stem or verbal noun with the honorific お or ご
+// (オツタエクダサ’イ, ゴエンリョクダサ’イ, オスワリクダサ’イ): the two make one honorific request.
+bool kudasaAfterHonorificStem(const WordNode& e, const WordNode& f) {
+    if (!hasClass(&e, 1) || moraCountOf(&f) != 3 || !moraIs(moraAt(f, 0), kKanaKu) ||
+        !moraIs(moraAt(f, 1), kKanaDa) || !moraIs(moraAt(f, 2), kKanaSa))
+        return false;
+    const bool prefixWord = e.prev != nullptr && (e.prev->partOfSpeech() == kPosPrefixO ||
+                                                  e.prev->partOfSpeech() == kPosPrefixGo);
+    const uint16_t first = surfaceAt(e, 0);
+    return prefixWord || first == kHiraganaO || first == kHiraganaGo;
+}
+
 bool afterIsNot3(const WordNode& x) {
     return x.next == nullptr || x.next->partOfSpeech() != 3;
 }
@@ -515,7 +533,10 @@ void mergePass(UnitContext& unit, bool second) {
                 // phrase ending in the focus particle も (ナニモ|シラナイ). A determiner keeps
                 // apart from a short noun accented on its first mora (コノ|ジ’ショ, ソノ|ネ’コ),
                 // which then starts high in a phrase of its own.
-                if (e == f->prev && determinerBeforeDependent(*e)) {
+                if (e == f->prev && kudasaAfterHonorificStem(*e, *f)) {
+                    // ください keeps its nucleus in the one phrase (ゴエンリョクダサ’イ).
+                    keepAccent();
+                } else if (e == f->prev && determinerBeforeDependent(*e)) {
                     // One word in effect: the first nucleus stays (ド’ノヨーナ, ア’ルシュノ),
                     // else the noun's (ソノママ’ニ, コノヨ’ーナ).
                     if (e->accentPosition != 0)

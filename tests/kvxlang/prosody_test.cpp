@@ -747,6 +747,36 @@ TEST(Phrasing, DeterminerJoinsADependentNoun) {
     }
 }
 
+// A verb stem or verbal noun with the honorific お or ご (a prefix word or part of the word) reads
+// in one phrase with ください, whose nucleus stays; without the prefix the two keep apart.
+TEST(Phrasing, HonorificStemJoinsKudasai) {
+    struct Case {
+        bool prefixWord;
+        const char* stem;
+        const char* surface;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {true, "スワリ", "座り", "オスワリクダサ’イ，"},
+        {false, "スワリ", "座り", "スワリ　クダサ＊イ，"},
+        {false, "オツタエ", "お伝え", "オツ％タエクダサ’イ，"},
+        {false, "ゴエンリョ", "ご遠慮", "ゴエンリョクダサ’イ，"},
+    };
+    for (const Case& c : kCases) {
+        std::vector<W> words;
+        if (c.prefixWord) words.push_back(word("オ").accent(0).klass(11).partOfSpeech(80));
+        W stem = word(c.stem).accent(0).klass(1, 1).partOfSpeech(1);
+        stem.surface = c.surface;
+        words.push_back(stem);
+        words.push_back(word("クダサ").accent(3).klass(6, 1).partOfSpeech(98));
+        words.push_back(word("イ").accent(0).klass(13, 1).partOfSpeech(472));
+        TestUnit u(words);
+        groupChunks(u, {static_cast<int>(words.size()) - 2, 2});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.prefixWord;
+    }
+}
+
 // Verb and adjective forms whose nucleus the neighbouring word decides.
 TEST(PhraseAccent, NucleiInVerbAndAdjectiveForms) {
     struct Case {
