@@ -23,6 +23,7 @@ constexpr uint16_t kPosYou = 130;             // よう of ように
 constexpr uint16_t kPosNaiFirst = 148;        // forms of the auxiliary ない: なかっ ...
 constexpr uint16_t kPosNaiLast = 152;         // ... to なけれ
 constexpr uint16_t kPosNaiDe = 229;           // ない before で
+constexpr uint16_t kPosNaiForm = 150;         // ない ending a clause
 constexpr uint16_t kPosNode = 282;            // ので
 constexpr uint16_t kPosBa = 284;              // ば
 constexpr uint16_t kPosDependentNoun = 3;     // こと, の, ため
@@ -465,6 +466,12 @@ bool kudasaAfterHonorificStem(const WordNode& e, const WordNode& f) {
     return prefixWord || first == kHiraganaO || first == kHiraganaGo;
 }
 
+// The auxiliary ない before a dependent noun (ナ’イコトダ, ヨゴサナイカ’ギリ, ナ’イトキニ): the
+// negative clause and the noun read as one phrase.
+bool naiBeforeDependent(const WordNode& e) {
+    return e.partOfSpeech() == kPosNaiForm && hasClass(e.next, 1, 3);
+}
+
 bool afterIsNot3(const WordNode& x) {
     return x.next == nullptr || x.next->partOfSpeech() != 3;
 }
@@ -536,7 +543,8 @@ void mergePass(UnitContext& unit, bool second) {
                 if (e == f->prev && kudasaAfterHonorificStem(*e, *f)) {
                     // ください keeps its nucleus in the one phrase (ゴエンリョクダサ’イ).
                     keepAccent();
-                } else if (e == f->prev && determinerBeforeDependent(*e)) {
+                } else if (e == f->prev &&
+                           (determinerBeforeDependent(*e) || naiBeforeDependent(*e))) {
                     // One word in effect: the first nucleus stays (ド’ノヨーナ, ア’ルシュノ),
                     // else the noun's (ソノママ’ニ, コノヨ’ーナ).
                     if (e->accentPosition != 0)

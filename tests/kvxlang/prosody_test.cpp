@@ -777,6 +777,30 @@ TEST(Phrasing, HonorificStemJoinsKudasai) {
     }
 }
 
+// The auxiliary ない and a dependent noun after it read as one phrase, keeping the clause's
+// nucleus where it has one; a plain noun after ない keeps its own phrase.
+TEST(Phrasing, NegativeClauseJoinsADependentNoun) {
+    struct Case {
+        int8_t verbAccent;
+        uint8_t nounSubclass;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {1, 3, "コ＊ナイコトガ＆，"},
+        {0, 3, "コナイコト＊ガ＆，"},
+        {1, 1, "コ’ナイ　コト＊ガ＆，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("コ").accent(c.verbAccent).klass(6, 1).partOfSpeech(102),
+                    word("ナイ").accent(1).klass(10).partOfSpeech(150),
+                    word("コト").accent(2).klass(1, c.nounSubclass).partOfSpeech(3),
+                    word("ガ").accent(0).klass(9).partOfSpeech(250)});
+        groupChunks(u, {2, 2});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << int{c.verbAccent} << " " << int{c.nounSubclass};
+    }
+}
+
 // Verb and adjective forms whose nucleus the neighbouring word decides.
 TEST(PhraseAccent, NucleiInVerbAndAdjectiveForms) {
     struct Case {
