@@ -37,6 +37,15 @@ constexpr uint16_t kPosPrefixO = 80;          // お before a noun
 constexpr uint16_t kPosPrefixGo = 81;         // ご before a noun
 constexpr uint16_t kHiraganaO = 0x82A8;       // お
 constexpr uint16_t kHiraganaGo = 0x82B2;      // ご
+constexpr uint16_t kHiraganaTsu = 0x82C2;     // つ of について
+constexpr uint16_t kHiraganaYo = 0x82E6;      // よ of によって
+constexpr uint16_t kHiraganaTo = 0x82C6;      // と of にとって
+constexpr uint16_t kKanjiTai = 0x91CE;        // 対 of に対して
+constexpr uint16_t kKanjiKan = 0x8AD6;        // 関 of に関して
+constexpr uint16_t kKanaSmallTsu = 0x8362;    // ッ
+constexpr uint16_t kKanaRu = 0x838B;          // ル
+constexpr uint16_t kKanaRe = 0x838C;          // レ
+constexpr uint16_t kKanaRi = 0x838A;          // リ
 constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
 constexpr uint16_t kPosCopulaDe = 220;        // で of である
 constexpr uint16_t kPosAru = 184;             // ある
@@ -472,6 +481,24 @@ bool naiBeforeDependent(const WordNode& e) {
     return e.partOfSpeech() == kPosNaiForm && hasClass(e.next, 1, 3);
 }
 
+// The verb of a compound particle after に, written as such (において, について, によって,
+// にとって, に対して, に関して); the kanji verbs 置いて, 着いて, 寄って, 取って keep their
+// own sense and phrase.
+bool compoundParticleVerbAfterNi(const WordNode& e, const WordNode& f) {
+    if (e.partOfSpeech() != kPosNi || (f.prosodicClass != 6 && f.prosodicClass != 7)) return false;
+    const uint16_t c = surfaceAt(f, 0);
+    if (c == kKanjiTai || c == kKanjiKan) return true;
+    if (c != kHiraganaO && c != kHiraganaTsu && c != kHiraganaYo && c != kHiraganaTo) return false;
+    // The second mora, in the verb or in its ending: おいて, ついて, よって, よる, とって.
+    const uint16_t m2 = moraCountOf(&f) >= 2                            ? moraAt(f, 1)
+                        : f.next != nullptr && moraCountOf(f.next) >= 1 ? moraAt(*f.next, 0)
+                                                                        : 0;
+    if (c == kHiraganaO || c == kHiraganaTsu) return moraIs(m2, kKanaI);
+    if (c == kHiraganaTo) return moraIs(m2, kKanaSmallTsu);
+    return moraIs(m2, kKanaSmallTsu) || moraIs(m2, kKanaRu) || moraIs(m2, kKanaRe) ||
+           moraIs(m2, kKanaRi);
+}
+
 bool afterIsNot3(const WordNode& x) {
     return x.next == nullptr || x.next->partOfSpeech() != 3;
 }
@@ -540,7 +567,12 @@ void mergePass(UnitContext& unit, bool second) {
                 // phrase ending in the focus particle も (ナニモ|シラナイ). A determiner keeps
                 // apart from a short noun accented on its first mora (コノ|ジ’ショ, ソノ|ネ’コ),
                 // which then starts high in a phrase of its own.
-                if (e == f->prev && kudasaAfterHonorificStem(*e, *f)) {
+                if (e == f->prev && e->accentPosition == 0 && compoundParticleVerbAfterNi(*e, *f)) {
+                    // A flat noun phrase in に and the compound particle's verb read as one
+                    // phrase with the verb's nucleus (モンダイニツ’イテ, ワタシニト’ッテ); after an
+                    // accented one the verb keeps its phrase (コトバ’ニ|ツ’イテ).
+                    keepAccent();
+                } else if (e == f->prev && kudasaAfterHonorificStem(*e, *f)) {
                     // ください keeps its nucleus in the one phrase (ゴエンリョクダサ’イ).
                     keepAccent();
                 } else if (e == f->prev &&

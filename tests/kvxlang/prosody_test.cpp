@@ -801,6 +801,35 @@ TEST(Phrasing, NegativeClauseJoinsADependentNoun) {
     }
 }
 
+// A flat noun phrase in に reads in one phrase with the verb of a compound particle written in
+// kana (について, によって) or with 対 and 関; after an accented noun, or before a verb of its
+// own sense (着いて), the verb keeps its phrase.
+TEST(Phrasing, CompoundParticleVerbJoinsAFlatPhraseInNi) {
+    struct Case {
+        int8_t nounAccent;
+        const char* verb;
+        const char* surface;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {0, "ツイテ", "ついて", "モンダイニツ’イテ，"},
+        {1, "ツイテ", "ついて", "モ’ンダイニ　ツ＊イテ，"},
+        {0, "ツイテ", "着いて", "モンダイニ　ツ＊イテ，"},
+        {0, "ヨッテ", "よって", "モンダイニヨ’ッテ，"},
+        {0, "タイシテ", "対して", "モンダイニタ’イシ％テ，"},
+        {0, "ツケテ", "つけて", "モンダイニ　ツ％＊ケテ，"},
+    };
+    for (const Case& c : kCases) {
+        W verb = word(c.verb).accent(1).klass(6, 1).partOfSpeech(99);
+        verb.surface = c.surface;
+        TestUnit u({word("モンダイ").accent(c.nounAccent).klass(1, 1).partOfSpeech(1),
+                    word("ニ").accent(0).klass(9).partOfSpeech(253), verb});
+        groupChunks(u, {2, 1});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << int{c.nounAccent} << " " << c.surface;
+    }
+}
+
 // Verb and adjective forms whose nucleus the neighbouring word decides.
 TEST(PhraseAccent, NucleiInVerbAndAdjectiveForms) {
     struct Case {
