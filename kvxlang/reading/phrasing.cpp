@@ -18,6 +18,34 @@ constexpr uint16_t kPosObjectParticle = 252;  // を
 constexpr uint16_t kPosMo = 298;              // も
 constexpr uint16_t kPosNo = 251;              // の
 constexpr uint16_t kPosQuotingTo = 255;       // と
+constexpr uint16_t kPosNi = 253;              // に
+constexpr uint16_t kPosYou = 130;             // よう of ように
+constexpr uint16_t kPosNaiFirst = 148;        // forms of the auxiliary ない: なかっ ...
+constexpr uint16_t kPosNaiLast = 152;         // ... to なけれ
+constexpr uint16_t kPosNaiDe = 229;           // ない before で
+constexpr uint16_t kPosNaiForm = 150;         // ない ending a clause
+constexpr uint16_t kPosNode = 282;            // ので
+constexpr uint16_t kPosBa = 284;              // ば
+constexpr uint16_t kPosDependentNoun = 3;     // こと, の, ため
+constexpr uint16_t kKanaNo = 0x836D;          // ノ
+constexpr uint16_t kPosPronoun = 4;           // 私, あなた, みんな
+constexpr uint16_t kKanaU = 0x8345;           // ウ
+constexpr uint16_t kKanaYu = 0x8386;          // ユ
+constexpr uint16_t kKanaKu = 0x834E;          // ク
+constexpr uint16_t kKanaSa = 0x8354;          // サ
+constexpr uint16_t kPosPrefixO = 80;          // お before a noun
+constexpr uint16_t kPosPrefixGo = 81;         // ご before a noun
+constexpr uint16_t kHiraganaO = 0x82A8;       // お
+constexpr uint16_t kHiraganaGo = 0x82B2;      // ご
+constexpr uint16_t kHiraganaTsu = 0x82C2;     // つ of について
+constexpr uint16_t kHiraganaYo = 0x82E6;      // よ of によって
+constexpr uint16_t kHiraganaTo = 0x82C6;      // と of にとって
+constexpr uint16_t kKanjiTai = 0x91CE;        // 対 of に対して
+constexpr uint16_t kKanjiKan = 0x8AD6;        // 関 of に関して
+constexpr uint16_t kKanaSmallTsu = 0x8362;    // ッ
+constexpr uint16_t kKanaRu = 0x838B;          // ル
+constexpr uint16_t kKanaRe = 0x838C;          // レ
+constexpr uint16_t kKanaRi = 0x838A;          // リ
 constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
 constexpr uint16_t kPosCopulaDe = 220;        // で of である
 constexpr uint16_t kPosAru = 184;             // ある
@@ -231,6 +259,77 @@ bool aruAfterDependentNoun(const WordNode& q, const WordNode& r) {
     return hasClass(q.prev, 1, 3) || q.prev->partOfSpeech() == kPosBeki;
 }
 
+// A form of する after a complement in に (ジョーダンニシロ, マンタンニシテ, オーオーニシテ):
+// する carries no nucleus of its own and reads in one phrase with its complement, as a light
+// verb does. After a dependent noun or よう the two make the set phrases ことにする and
+// ようにする, whose する keeps a phrase of its own (ツクルコト’ニ|シマ’ス, カケ’ルヨ’ーニ|シテ).
+bool suruAfterNi(const WordNode& q, const WordNode& r) {
+    const uint16_t rp = r.partOfSpeech();
+    return q.partOfSpeech() == kPosNi && rp >= kPosSuruFirst && rp <= kPosSuruLast &&
+           q.prev != nullptr && !hasClass(q.prev, 1, 3) && q.prev->partOfSpeech() != kPosYou;
+}
+
+// The verb or adjective a te-form hangs on, past its conjugation ending and auxiliaries
+// (カカレテ: 書 か れ て).
+const WordNode* contentBeforeTe(const WordNode& te) {
+    const WordNode* w = te.prev;
+    while (w != nullptr &&
+           (w->prosodicClass == 10 || w->prosodicClass == 12 || w->prosodicClass == 13))
+        w = w->prev;
+    return w;
+}
+
+// An ending after the dependent いる that brings a nucleus of its own: ない (イナ’イ,
+// イナ’ケレバ), the dependent noun の or ので (イル’ノデ) and ば (イレ’バ).
+bool endingWithNucleus(const WordNode* w) {
+    if (w != nullptr && w->prosodicClass == 13) w = w->next;
+    if (w == nullptr) return false;
+    const uint16_t p = w->partOfSpeech();
+    return (p >= kPosNaiFirst && p <= kPosNaiLast) || p == kPosNaiDe || p == kPosNode ||
+           p == kPosBa ||
+           (p == kPosDependentNoun && moraCountOf(w) == 1 && moraIs(w->moraCodes[0], kKanaNo));
+}
+
+// The dependent いる after the te-form of an accented verb, where an ending with a nucleus of its
+// own follows (ハ’イッテ|イナ’イ, マチガ’ッテ|イナ’ケレバ, アラワ’レテ|イル’ノワ, モ’ッテ|イレ’バ):
+// one phrase keeps one nucleus, so いる starts a phrase of its own rather than lose its nucleus to
+// the verb's. A flat verb and its いる stay one phrase (ヘッテイナイ, シテイル’ノデワ), and so do
+// いる and its plain forms after an accented verb (モ’ッテイル, ナ’ッテイル).
+bool iruWithOwnNucleusAfterAccentedTe(const WordNode& q, const WordNode& r) {
+    // The analysis gives the て of ている either as the particle or as a dependent word, and
+    // its い as a dependent verb or a conjugation ending.
+    const bool te =
+        teForm(q) || (q.prosodicClass == 12 && moraCountOf(&q) == 1 &&
+                      (moraIs(q.moraCodes[0], kKanaTe) || moraIs(q.moraCodes[0], kKanaDe)));
+    if (!te || (r.prosodicClass != 12 && r.prosodicClass != 13) || moraCountOf(&r) != 1 ||
+        !moraIs(r.moraCodes[0], kKanaI))
+        return false;
+    const WordNode* v = contentBeforeTe(q);
+    return v != nullptr && v->wordAccent > 0 && endingWithNucleus(r.next);
+}
+
+// The う of the verb いう in という before a noun (ガチャ’ントイウ|オト’デ): the last word of
+// the quoting phrase, after which the noun's phrase starts.
+WordNode* iuBeforeNoun(WordNode& to) {
+    if (to.partOfSpeech() != kPosQuotingTo) return nullptr;
+    WordNode* i = to.next;
+    if (i == nullptr || i->prosodicClass != 6 || moraCountOf(i) != 1 ||
+        !(moraIs(i->moraCodes[0], kKanaI) || moraIs(i->moraCodes[0], kKanaYu)))
+        return nullptr;
+    WordNode* u = i->next;
+    if (u == nullptr || u->prosodicClass != 13 || moraCountOf(u) != 1 ||
+        !moraIs(u->moraCodes[0], kKanaU) || isBoundary(i->boundaryState) ||
+        isPause(u->boundaryState) || !hasClass(u->next, 1) || u->next->subclass == 3)
+        return nullptr;
+    return u;
+}
+
+// A determiner before a dependent noun or よう (その まま, この よう, ある 種).
+bool determinerBeforeDependent(const WordNode& w) {
+    return w.partOfSpeech() == kPosDeterminer && w.next != nullptr &&
+           (hasClass(w.next, 1, 3) || w.next->partOfSpeech() == kPosYou);
+}
+
 }  // namespace
 
 void placeMinorBoundaries(UnitContext& unit) {
@@ -241,6 +340,11 @@ void placeMinorBoundaries(UnitContext& unit) {
         if (next == nullptr || beginsWithJoinedMora(next->firstWord)) continue;
         if (!isBoundary(c->lastWord->boundaryState)) c->lastWord->boundaryState = 7;
     }
+
+    // A light する joins its complement in に even across the chunks of the analysis.
+    for (WordNode* w = unit.firstNode; w != nullptr; w = w->next)
+        if (w->next && w->boundaryState == 7 && suruAfterNi(*w, *w->next))
+            w->boundaryState = kStateNone;
 
     // Kanji compounds of three or more characters read flat.
     for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {
@@ -263,12 +367,24 @@ void placeMinorBoundaries(UnitContext& unit) {
             q->boundaryState = 7;
             continue;
         }
+        if (suruAfterNi(*q, *r)) continue;
+        if (iruWithOwnNucleusAfterAccentedTe(*q, *r)) {
+            q->boundaryState = 7;
+            continue;
+        }
         if (particleBeforeVerb(*q, *r)) {
             q->boundaryState = 7;
             continue;
         }
         if (q->partOfSpeech() == kPosPrefix && q->entry && q->entry->surfaceLength == 1 &&
             isSeparatePrefix(surfaceAt(*q, 0)) && r->prosodicClass == 1) {
+            q->boundaryState = 7;
+            continue;
+        }
+        if (q->partOfSpeech() == kPosPronoun && hasClass(r, 1) && r->subclass != 3) {
+            // A pronoun makes no compound with a noun after it: the two stand in apposition
+            // (アナ’タ|ホ’ンニンガ, ワタシ|セ’ンヨーノ) or the pronoun counts the people
+            // (ミンナ|レセプションニ, ミナ|ウ’ンメーダ), and each keeps its own phrase.
             q->boundaryState = 7;
             continue;
         }
@@ -293,6 +409,25 @@ void placeMinorBoundaries(UnitContext& unit) {
                           qp == 134 || (rp >= 131 && rp <= 135) || hasClass(q, 1, 7) ||
                           hasClass(r, 1, 7);
         if (rule) q->boundaryState = 7;
+    }
+
+    // という reads with the quotation before it, and the noun it introduces starts the next
+    // phrase, wherever the analysis puts the chunk boundary (ガチャ’ントイウ|オト’デ, not
+    // ガチャ’ント|イウオト’デ).
+    for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {
+        if (!isBoundary(w->boundaryState) || isPause(w->boundaryState)) continue;
+        if (WordNode* u = iuBeforeNoun(*w)) {
+            if (!isBoundary(u->boundaryState)) u->boundaryState = w->boundaryState;
+            w->boundaryState = kStateNone;
+        }
+    }
+
+    // A determiner and the dependent noun or よう after it read as one word (ソノママ’ニ,
+    // ド’ノヨーナ): no pause between them, and the short phrases merge once their accents are
+    // known.
+    for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {
+        if (determinerBeforeDependent(*w) && w->boundaryState >= 4 && isBoundary(w->boundaryState))
+            w->boundaryState = 7;
     }
 
     // No phrase runs longer than 32 morae.
@@ -326,6 +461,42 @@ bool particlePhraseStaysApart(const WordNode& e, const WordNode& f) {
     if (f.prosodicClass == 1 || f.prosodicClass == 3) return true;
     if (f.prosodicClass != 6 && f.prosodicClass != 7) return false;
     return e.partOfSpeech() != kPosQuotingTo && !teForm(e);
+}
+
+// くださ of ください after a verb stem or verbal noun with the honorific お or ご
+// (オツタエクダサ’イ, ゴエンリョクダサ’イ, オスワリクダサ’イ): the two make one honorific request.
+bool kudasaAfterHonorificStem(const WordNode& e, const WordNode& f) {
+    if (!hasClass(&e, 1) || moraCountOf(&f) != 3 || !moraIs(moraAt(f, 0), kKanaKu) ||
+        !moraIs(moraAt(f, 1), kKanaDa) || !moraIs(moraAt(f, 2), kKanaSa))
+        return false;
+    const bool prefixWord = e.prev != nullptr && (e.prev->partOfSpeech() == kPosPrefixO ||
+                                                  e.prev->partOfSpeech() == kPosPrefixGo);
+    const uint16_t first = surfaceAt(e, 0);
+    return prefixWord || first == kHiraganaO || first == kHiraganaGo;
+}
+
+// The auxiliary ない before a dependent noun (ナ’イコトダ, ヨゴサナイカ’ギリ, ナ’イトキニ): the
+// negative clause and the noun read as one phrase.
+bool naiBeforeDependent(const WordNode& e) {
+    return e.partOfSpeech() == kPosNaiForm && hasClass(e.next, 1, 3);
+}
+
+// The verb of a compound particle after に, written as such (において, について, によって,
+// にとって, に対して, に関して); the kanji verbs 置いて, 着いて, 寄って, 取って keep their
+// own sense and phrase.
+bool compoundParticleVerbAfterNi(const WordNode& e, const WordNode& f) {
+    if (e.partOfSpeech() != kPosNi || (f.prosodicClass != 6 && f.prosodicClass != 7)) return false;
+    const uint16_t c = surfaceAt(f, 0);
+    if (c == kKanjiTai || c == kKanjiKan) return true;
+    if (c != kHiraganaO && c != kHiraganaTsu && c != kHiraganaYo && c != kHiraganaTo) return false;
+    // The second mora, in the verb or in its ending: おいて, ついて, よって, よる, とって.
+    const uint16_t m2 = moraCountOf(&f) >= 2                            ? moraAt(f, 1)
+                        : f.next != nullptr && moraCountOf(f.next) >= 1 ? moraAt(*f.next, 0)
+                                                                        : 0;
+    if (c == kHiraganaO || c == kHiraganaTsu) return moraIs(m2, kKanaI);
+    if (c == kHiraganaTo) return moraIs(m2, kKanaSmallTsu);
+    return moraIs(m2, kKanaSmallTsu) || moraIs(m2, kKanaRu) || moraIs(m2, kKanaRe) ||
+           moraIs(m2, kKanaRi);
 }
 
 bool afterIsNot3(const WordNode& x) {
@@ -396,8 +567,24 @@ void mergePass(UnitContext& unit, bool second) {
                 // phrase ending in the focus particle も (ナニモ|シラナイ). A determiner keeps
                 // apart from a short noun accented on its first mora (コノ|ジ’ショ, ソノ|ネ’コ),
                 // which then starts high in a phrase of its own.
-                if (e->accentPosition == 0 && teForm(*e) && f->prosodicClass == 6 &&
-                    f->accentAttributes[kA1] == 4) {
+                if (e == f->prev && e->accentPosition == 0 && compoundParticleVerbAfterNi(*e, *f)) {
+                    // A flat noun phrase in に and the compound particle's verb read as one
+                    // phrase with the verb's nucleus (モンダイニツ’イテ, ワタシニト’ッテ); after an
+                    // accented one the verb keeps its phrase (コトバ’ニ|ツ’イテ).
+                    keepAccent();
+                } else if (e == f->prev && kudasaAfterHonorificStem(*e, *f)) {
+                    // ください keeps its nucleus in the one phrase (ゴエンリョクダサ’イ).
+                    keepAccent();
+                } else if (e == f->prev &&
+                           (determinerBeforeDependent(*e) || naiBeforeDependent(*e))) {
+                    // One word in effect: the first nucleus stays (ド’ノヨーナ, ア’ルシュノ),
+                    // else the noun's (ソノママ’ニ, コノヨ’ーナ).
+                    if (e->accentPosition != 0)
+                        takeAccent();
+                    else
+                        keepAccent();
+                } else if (e->accentPosition == 0 && teForm(*e) && f->prosodicClass == 6 &&
+                           f->accentAttributes[kA1] == 4) {
                     // A flat te-form and the subsidiary verb after it read as one phrase
                     // whatever its length (ヨンデクダサ’イ, ワスレテシマッタ); after an
                     // accented te-form the verb keeps a phrase of its own (タ’ベテ|クダサ’イ).

@@ -463,8 +463,8 @@ TEST(Phrasing, ParticleInsideAChunkEndsAPhraseBeforeTheVerb) {
         const char* expected;
     };
     const Case kCases[] = {
-        {"ヲ", 252, 6, 5, "ベンキョーヲ　シマス，"},  // object and する
-        {"ニ", 253, 6, 5, "ベンキョーニ　シマス，"},
+        {"ヲ", 252, 6, 5, "ベンキョーヲ　シマス，"},    // object and する
+        {"ニ", 253, 6, 5, "ベンキョーニシマス，"},      // a light する joins its complement
         {"ワ", 279, 12, 4, "ベンキョーワ　シマス，"},   // ては|いけない
         {"ガ", 250, 7, 0, "ベンキョーガ＆　シマス，"},  // an adjective
         {"テ", 276, 12, 4, "ベンキョーテシマス，"},     // te-form and subsidiary verb
@@ -484,7 +484,8 @@ TEST(Phrasing, ParticleInsideAChunkEndsAPhraseBeforeTheVerb) {
 }
 
 // An accented verbal noun and a form of する after it read as two phrases, so that the noun keeps
-// its nucleus; a flat noun, another noun, or the passive stem さ joins the verb.
+// its nucleus; a flat noun, another noun, or the passive stem さ joins the verb (the last two
+// keeping the noun's nucleus, ＊ before a pause).
 TEST(Phrasing, AccentedVerbalNounKeepsItsOwnPhraseBeforeSuru) {
     struct Case {
         int8_t nounAccent;
@@ -494,7 +495,7 @@ TEST(Phrasing, AccentedVerbalNounKeepsItsOwnPhraseBeforeSuru) {
     const Case kCases[] = {
         {1, 2, 110, "マ’ンゾク　シ％タ，"}, {1, 2, 111, "マ’ンゾク　シ％タ，"},
         {1, 2, 113, "マ’ンゾク　シ％タ，"}, {0, 2, 110, "マンゾクシ％タ，"},
-        {1, 1, 110, "マンゾクシ％タ，"},    {1, 2, 107, "マンゾクシ％タ，"},
+        {1, 1, 110, "マ＊ンゾクシ％タ，"},  {1, 2, 107, "マ＊ンゾクシ％タ，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({word("マンゾク").accent(c.nounAccent).klass(1, 1).partOfSpeech(c.nounPos),
@@ -603,6 +604,232 @@ TEST(Phrasing, AruOfTheCopulaAfterADependentNounStartsAPhrase) {
     }
 }
 
+// A form of する after a complement in に reads in one phrase with it, even across the chunks of
+// the analysis; after a dependent noun or よう (ことにする, ようにする), or with another verb, the
+// verb starts its own phrase.
+TEST(Phrasing, SuruJoinsItsComplementInNi) {
+    struct Case {
+        uint16_t nounPos;
+        uint8_t nounSubclass;
+        uint16_t verbPos;
+        bool twoChunks;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {1, 1, 110, false, "マンタンニシマス，"},     {1, 1, 114, false, "マンタンニシマス，"},
+        {1, 1, 110, true, "マンタンニシマス，"},      {1, 3, 110, false, "マンタンニ　シマス，"},
+        {130, 1, 110, false, "マンタンニ　シマス，"}, {1, 1, 90, false, "マンタンニ　シマス，"},
+        {1, 1, 90, true, "マンタンニ　シマス，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("マンタン").accent(0).klass(1, c.nounSubclass).partOfSpeech(c.nounPos),
+                    word("ニ").accent(0).klass(9).partOfSpeech(253),
+                    word("シ").accent(0).klass(6, 5).partOfSpeech(c.verbPos),
+                    word("マス").accent(0).klass(10).partOfSpeech(231)});
+        if (c.twoChunks)
+            groupChunks(u, {2, 2});
+        else
+            groupChunks(u, {4});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.nounPos << " " << c.verbPos << " " << c.twoChunks;
+    }
+}
+
+// The dependent いる after the te-form of an accented verb starts a phrase of its own where an
+// ending with a nucleus of its own follows it (ない, の, ので, ば); after a flat verb, or with no
+// such ending, the te-form and いる stay one phrase. The analysis gives ている either as particle
+// and dependent verb or as dependent word and conjugation ending.
+TEST(Phrasing, IruWithItsOwnNucleusAfterAnAccentedTeForm) {
+    struct Case {
+        int8_t verbAccent;
+        uint8_t teClass, iClass;
+        const char* ending;
+        uint16_t endingPos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {1, 9, 12, "ナイ", 150, "モ’ッテ　イナイ，"},
+        {1, 12, 13, "ナイ", 150, "モッテ　イナイ，"},  // テ without attributes here
+        {1, 9, 12, "ノデ", 282, "モ’ッテ　イノデ，"},
+        {1, 9, 12, "バ", 284, "モ’ッテ　イバ，"},
+        {0, 9, 12, "ナイ", 150, "モッテイナイ，"},
+        {0, 12, 13, "ナイ", 150, "モッテ＊イナイ，"},
+        {1, 9, 12, "ト", 278, "モ＊ッテイト，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("モ").accent(c.verbAccent).klass(6, 1).partOfSpeech(94),
+                    word("ッ").accent(0).klass(13).partOfSpeech(434),
+                    word("テ").accent(0).klass(c.teClass).partOfSpeech(c.teClass == 9 ? 276 : 59),
+                    word("イ").accent(0).klass(c.iClass, c.iClass == 12 ? 4 : 1).partOfSpeech(67),
+                    word(c.ending).accent(0).klass(10).partOfSpeech(c.endingPos)});
+        groupChunks(u, {5});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected)
+            << int{c.verbAccent} << " " << int{c.teClass} << " " << c.ending;
+    }
+}
+
+// A pronoun and a noun after it keep two phrases; a noun before a noun, or a pronoun before a
+// dependent noun, does not start one.
+TEST(Phrasing, PronounKeepsItsOwnPhraseBeforeANoun) {
+    struct Case {
+        uint16_t firstPos;
+        uint8_t secondSubclass;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {4, 1, "ミンナ　ウ’ンメーニ，"},
+        {4, 0, "ミンナ　ウ’ンメーニ，"},
+        {1, 1, "ミンナウ’ンメーニ，"},
+        {4, 3, "ミンナウ’ンメーニ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("ミンナ").accent(0).klass(1).partOfSpeech(c.firstPos),
+                    word("ウンメー").accent(1).klass(1, c.secondSubclass).partOfSpeech(1),
+                    word("ニ").accent(0).klass(9).partOfSpeech(253)});
+        groupChunks(u, {3});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.firstPos << " " << int{c.secondSubclass};
+    }
+}
+
+// という before a noun reads with the quotation, and the noun starts the next phrase, even where
+// the analysis ends a chunk after と; before a dependent noun or a particle the boundary stays.
+TEST(Phrasing, ToIuReadsWithTheQuotationBeforeANoun) {
+    struct Case {
+        uint8_t nextClass, nextSubclass;
+        uint16_t nextPos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {1, 1, 1, "ガチャ’ントイウ　オト＊デ，"},
+        {1, 3, 3, "ガチャ’ント　イウオ＊トデ，"},
+        {9, 0, 279, "ガチャ’ント　イウオト＊デ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u(
+            {word("ガチャン").accent(2).klass(21).partOfSpeech(21),
+             word("ト").accent(0).klass(9).partOfSpeech(255),
+             word("イ").accent(0).klass(6, 1).partOfSpeech(90),
+             word("ウ").accent(0).klass(13, 2).partOfSpeech(404),
+             word("オト").accent(2).klass(c.nextClass, c.nextSubclass).partOfSpeech(c.nextPos),
+             word("デ").accent(0).klass(9).partOfSpeech(258)});
+        groupChunks(u, {2, 4});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << int{c.nextClass} << " " << int{c.nextSubclass};
+    }
+}
+
+// A determiner and a dependent noun or よう after it make one phrase: an accented determiner
+// keeps its nucleus, a flat one takes the noun's. A determiner before a plain noun accented on
+// its first mora keeps apart.
+TEST(Phrasing, DeterminerJoinsADependentNoun) {
+    struct Case {
+        const char* det;
+        int8_t detAccent;
+        uint8_t nounSubclass;
+        uint16_t nounPos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"ソノ", 0, 3, 3, "ソノヨ’ーナ，"},
+        {"ドノ", 1, 3, 3, "ド’ノヨーナ，"},
+        {"コノ", 0, 0, 130, "コノヨ’ーナ，"},
+        {"ソノ", 0, 1, 1, "ソノ　ヨ’ーナ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word(c.det).accent(c.detAccent).klass(1).partOfSpeech(24),
+                    word("ヨー").accent(1).klass(1, c.nounSubclass).partOfSpeech(c.nounPos),
+                    word("ナ").accent(0).klass(9).partOfSpeech(216)});
+        groupChunks(u, {1, 2});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.det << " " << c.nounPos;
+    }
+}
+
+// A verb stem or verbal noun with the honorific お or ご (a prefix word or part of the word) reads
+// in one phrase with ください, whose nucleus stays; without the prefix the two keep apart.
+TEST(Phrasing, HonorificStemJoinsKudasai) {
+    struct Case {
+        bool prefixWord;
+        const char* stem;
+        const char* surface;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {true, "スワリ", "座り", "オスワリクダサ’イ，"},
+        {false, "スワリ", "座り", "スワリ　クダサ＊イ，"},
+        {false, "オツタエ", "お伝え", "オツ％タエクダサ’イ，"},
+        {false, "ゴエンリョ", "ご遠慮", "ゴエンリョクダサ’イ，"},
+    };
+    for (const Case& c : kCases) {
+        std::vector<W> words;
+        if (c.prefixWord) words.push_back(word("オ").accent(0).klass(11).partOfSpeech(80));
+        W stem = word(c.stem).accent(0).klass(1, 1).partOfSpeech(1);
+        stem.surface = c.surface;
+        words.push_back(stem);
+        words.push_back(word("クダサ").accent(3).klass(6, 1).partOfSpeech(98));
+        words.push_back(word("イ").accent(0).klass(13, 1).partOfSpeech(472));
+        TestUnit u(words);
+        groupChunks(u, {static_cast<int>(words.size()) - 2, 2});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.prefixWord;
+    }
+}
+
+// The auxiliary ない and a dependent noun after it read as one phrase, keeping the clause's
+// nucleus where it has one; a plain noun after ない keeps its own phrase.
+TEST(Phrasing, NegativeClauseJoinsADependentNoun) {
+    struct Case {
+        int8_t verbAccent;
+        uint8_t nounSubclass;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {1, 3, "コ＊ナイコトガ＆，"},
+        {0, 3, "コナイコト＊ガ＆，"},
+        {1, 1, "コ’ナイ　コト＊ガ＆，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("コ").accent(c.verbAccent).klass(6, 1).partOfSpeech(102),
+                    word("ナイ").accent(1).klass(10).partOfSpeech(150),
+                    word("コト").accent(2).klass(1, c.nounSubclass).partOfSpeech(3),
+                    word("ガ").accent(0).klass(9).partOfSpeech(250)});
+        groupChunks(u, {2, 2});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << int{c.verbAccent} << " " << int{c.nounSubclass};
+    }
+}
+
+// A flat noun phrase in に reads in one phrase with the verb of a compound particle written in
+// kana (について, によって) or with 対 and 関; after an accented noun, or before a verb of its
+// own sense (着いて), the verb keeps its phrase.
+TEST(Phrasing, CompoundParticleVerbJoinsAFlatPhraseInNi) {
+    struct Case {
+        int8_t nounAccent;
+        const char* verb;
+        const char* surface;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {0, "ツイテ", "ついて", "モンダイニツ’イテ，"},
+        {1, "ツイテ", "ついて", "モ’ンダイニ　ツ＊イテ，"},
+        {0, "ツイテ", "着いて", "モンダイニ　ツ＊イテ，"},
+        {0, "ヨッテ", "よって", "モンダイニヨ’ッテ，"},
+        {0, "タイシテ", "対して", "モンダイニタ’イシ％テ，"},
+        {0, "ツケテ", "つけて", "モンダイニ　ツ％＊ケテ，"},
+    };
+    for (const Case& c : kCases) {
+        W verb = word(c.verb).accent(1).klass(6, 1).partOfSpeech(99);
+        verb.surface = c.surface;
+        TestUnit u({word("モンダイ").accent(c.nounAccent).klass(1, 1).partOfSpeech(1),
+                    word("ニ").accent(0).klass(9).partOfSpeech(253), verb});
+        groupChunks(u, {2, 1});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << int{c.nounAccent} << " " << c.surface;
+    }
+}
+
 // Verb and adjective forms whose nucleus the neighbouring word decides.
 TEST(PhraseAccent, NucleiInVerbAndAdjectiveForms) {
     struct Case {
@@ -707,7 +934,8 @@ TEST(PhraseAccent, InterrogativeBeforeMoReadsFlat) {
 
 // する after a noun keeps the noun's nucleus, and so do the passive and the dependent verb
 // after it; a flat noun, or one accented on its last mora, leaves the phrase flat. (＊ marks
-// the nucleus of a short phrase with a verb before a pause.)
+// the nucleus of a short phrase with a verb before a pause.) The accented nouns here are plain
+// ones: an accented verbal noun starts a phrase apart from する (tested with the phrasing).
 TEST(PhraseAccent, SuruAfterANounKeepsTheNounsNucleus) {
     struct Case {
         std::vector<W> words;
@@ -715,13 +943,13 @@ TEST(PhraseAccent, SuruAfterANounKeepsTheNounsNucleus) {
     };
     const W suru = word("スル").accent(0).klass(6, 5).partOfSpeech(111);
     const Case kCases[] = {
-        {{word("ケンサ").accent(1).klass(1).partOfSpeech(2), suru}, "ケ＊ンサスル，"},
-        {{word("ビックリ").accent(3).klass(1).partOfSpeech(2),
+        {{word("ケンサ").accent(1).klass(1).partOfSpeech(1), suru}, "ケ＊ンサスル，"},
+        {{word("ビックリ").accent(3).klass(1).partOfSpeech(1),
           word("シ").accent(0).klass(6, 5).partOfSpeech(110),
           word("タ").accent(0).klass(10).partOfSpeech(197)},
          "ビック＊リシ％タ，"},
         {{word("ベンキョー").accent(0).klass(1).partOfSpeech(2), suru}, "ベンキョースル，"},
-        {{word("ソン").accent(2).klass(1).partOfSpeech(2), suru}, "ソンスル，"},
+        {{word("ソン").accent(2).klass(1).partOfSpeech(1), suru}, "ソンスル，"},
         {{word("ケンサ").accent(1).klass(1).partOfSpeech(2),
           word("サ").accent(0).klass(6, 5).partOfSpeech(107),
           word("レ").accent(0).klass(12, 4).partOfSpeech(41),
@@ -820,7 +1048,7 @@ TEST(PhraseAccent, StatementEndingInNounAndShimasuAddsNoNucleus) {
     const W shoukai = word("ショーカイ").accent(0).klass(1).partOfSpeech(2);
     const Case kCases[] = {
         {{shoukai, shi, masu, punct("。")}, "ショーカイシマス．"},
-        {{word("リョーリ").accent(1).klass(1).partOfSpeech(2), shi, masu, punct("。")},
+        {{word("リョーリ").accent(1).klass(1).partOfSpeech(1), shi, masu, punct("。")},
          "リョ＊ーリシマス％．"},
         {{shoukai, shi, masu, punct("？")}, "ショーカイシマ’ス？"},
         {{shoukai, shi, word("マシ").accent(1).klass(10).partOfSpeech(238),
