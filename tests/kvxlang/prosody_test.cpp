@@ -1134,13 +1134,16 @@ TEST(PhraseAccent, MasuAndNaiAfterADependentVerbKeepAnEarlierNucleus) {
     };
     const W te = word("テ").accent(0).klass(12, 4).partOfSpeech(59);
     const W i = word("イ").accent(0).klass(13, 1).partOfSpeech(411);
+    const W mi = word("ミ").accent(0).klass(13, 1).partOfSpeech(411);
     const W masu = word("マス").accent(1).klass(10).partOfSpeech(231);
     const W nai = word("ナイ").accent(1).klass(10).partOfSpeech(150);
     const Case kCases[] = {
         {{word("ツヨメ").accent(2).klass(6, 2).partOfSpeech(99), te, i, masu}, "ツヨ’メテイマス，"},
         {{word("シッ").accent(0).klass(6, 1).partOfSpeech(98), te, i, masu}, "シッテイマ＊ス，"},
         {{word("カキ").accent(1).klass(6, 1).partOfSpeech(91), masu}, "カキマ＊ス，"},
-        {{word("オモッ").accent(2).klass(6, 1).partOfSpeech(90), te, i, nai}, "オモ’ッテイナイ，"},
+        // After an accented te-form, いる before ない starts its own phrase (a phrasing rule);
+        // another dependent verb keeps the te-form's nucleus.
+        {{word("オモッ").accent(2).klass(6, 1).partOfSpeech(90), te, mi, nai}, "オモ’ッテミナイ，"},
         {{word("ヘッ").accent(0).klass(6, 1).partOfSpeech(98), te, i, nai}, "ヘッテイナイ，"},
     };
     const uint8_t kMasuAttributes[8] = {0, 0, 3, 5, 0, 1, 1, 0};
