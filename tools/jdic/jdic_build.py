@@ -769,35 +769,28 @@ def cmd_source(dump, matrix_path, out):
     m = build(dump, matrix_path, assign)
     m.entries_by_line = {e.line: e for e in m.entries}
     check_tables(m)
-    m.swallowed = jm.particle_swallowers(m.entries, jm.read_matrix(matrix_path))
-    for line in sorted(m.swallowed):
-        m.problems.append((line, m.entries_by_line[line].surface,
-                           "hiragana word that would swallow a particle left out"))
-    outranked = jm.outranked_words(m.entries, jm.read_matrix(matrix_path)) - m.swallowed
-    for line in sorted(outranked):
-        m.problems.append((line, m.entries_by_line[line].surface,
-                           "word that the source always reads otherwise left out"))
-    m.swallowed |= outranked
-    particle_stems = jm.particle_stems(m.pieces) - m.swallowed
-    for line in sorted(particle_stems):
-        m.problems.append((line, m.entries_by_line[line].surface,
-                           "verb whose stem is spelled as a particle left out"))
-    m.swallowed |= particle_stems
-    ichidan = jm.ichidan_ending_swallowers(m.entries, jm.read_matrix(matrix_path)) - m.swallowed
-    for line in sorted(ichidan):
-        m.problems.append((line, m.entries_by_line[line].surface,
-                           "word that would swallow an ichidan verb's ending left out"))
-    m.swallowed |= ichidan
-    te_stems = jm.te_form_stems(m.pieces) - m.swallowed
-    for line in sorted(te_stems):
-        m.problems.append((line, m.entries_by_line[line].surface,
-                           "verb whose stem is spelled as the te-form's particle left out"))
-    m.swallowed |= te_stems
-    swallowers = jm.ending_swallowers(m.entries, jm.read_matrix(matrix_path)) - m.swallowed
-    for line in sorted(swallowers):
-        m.problems.append((line, m.entries_by_line[line].surface,
-                           "hiragana word that would swallow endings left out"))
-    m.swallowed |= swallowers
+    # Words left out of the engine's dictionary, each kind after those before it.
+    matrix = jm.read_matrix(matrix_path)
+    left_out = (
+        (lambda: jm.particle_swallowers(m.entries, matrix),
+         "hiragana word that would swallow a particle left out"),
+        (lambda: jm.outranked_words(m.entries, matrix),
+         "word that the source always reads otherwise left out"),
+        (lambda: jm.particle_stems(m.pieces),
+         "verb whose stem is spelled as a particle left out"),
+        (lambda: jm.ichidan_ending_swallowers(m.entries, matrix),
+         "word that would swallow an ichidan verb's ending left out"),
+        (lambda: jm.te_form_stems(m.pieces),
+         "verb whose stem is spelled as the te-form's particle left out"),
+        (lambda: jm.ending_swallowers(m.entries, matrix),
+         "hiragana word that would swallow endings left out"),
+    )
+    m.swallowed = set()
+    for find, why in left_out:
+        found = find() - m.swallowed
+        for line in sorted(found):
+            m.problems.append((line, m.entries_by_line[line].surface, why))
+        m.swallowed |= found
     lines = source_lines(m) + fallback_lines(m)
     lines = sorted(set(lines))
     tmp = out + ".part"
