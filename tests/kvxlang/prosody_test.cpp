@@ -360,8 +360,7 @@ TEST(Phrasing, SuffixAfterAnAdjectivalStemJoinsIt) {
     const Case kCases[] = {
         {kanou, word("セー").accent(1).klass(1).partOfSpeech(11), 7, "カノーセー，"},
         {suihei, word("セン").accent(1).klass(1).partOfSpeech(11), 7, "スイヘーセン，"},
-        {kanou, word("ジョーケン").accent(3).klass(1).partOfSpeech(1), 0,
-         "カノー　ジョーケ’ン，"},
+        {kanou, word("ジョーケン").accent(3).klass(1).partOfSpeech(1), 0, "カノー　ジョーケ’ン，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({c.stem, c.second});
