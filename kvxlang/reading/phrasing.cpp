@@ -55,6 +55,7 @@ constexpr uint16_t kPosPrefix = 82;           // a prefix before a noun
 constexpr uint16_t kPosVerbalNoun = 2;        // a noun that takes する
 constexpr uint16_t kPosSuruFirst = 108;       // forms of する from し (未然) ...
 constexpr uint16_t kPosSuruLast = 115;        // ... to せよ (命令)
+constexpr uint16_t kPosSuffixNoun = 11;       // a suffix noun after a stem (性, 線)
 
 // The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
 bool teForm(const WordNode& e) {
@@ -328,6 +329,11 @@ WordNode* iuBeforeNoun(WordNode& to) {
 bool determinerBeforeDependent(const WordNode& w) {
     return w.partOfSpeech() == kPosDeterminer && w.next != nullptr &&
            (hasClass(w.next, 1, 3) || w.next->partOfSpeech() == kPosYou);
+// A suffix noun after the stem of an adjectival noun (可能 + 性, 水平 + 線) makes one word with
+// it, as it does after any noun (カノーセーガ, スイヘーセンノ): the stem keeps no phrase of its
+// own, and the compound takes the suffix's accent from the combination rules.
+bool suffixAfterAdjectivalStem(const WordNode& q, const WordNode& r) {
+    return hasClass(&q, 1, 7) && r.partOfSpeech() == kPosSuffixNoun;
 }
 
 }  // namespace
@@ -338,6 +344,7 @@ void placeMinorBoundaries(UnitContext& unit) {
         const PhraseChunk* next = c->next;
         while (next != nullptr && !usable(next)) next = next->next;
         if (next == nullptr || beginsWithJoinedMora(next->firstWord)) continue;
+        if (suffixAfterAdjectivalStem(*c->lastWord, *next->firstWord)) continue;
         if (!isBoundary(c->lastWord->boundaryState)) c->lastWord->boundaryState = 7;
     }
 
@@ -406,7 +413,8 @@ void placeMinorBoundaries(UnitContext& unit) {
         const uint16_t qp = q->partOfSpeech(), rp = r->partOfSpeech();
         const bool rule = rc == 11 || rc == 8 || (hasClass(q, 1, 6) && hasClass(r, 1, 6)) ||
                           (q->prosodicClass == 12 && rc == 1) || qp == 13 || qp == 133 ||
-                          qp == 134 || (rp >= 131 && rp <= 135) || hasClass(q, 1, 7) ||
+                          qp == 134 || (rp >= 131 && rp <= 135) ||
+                          (hasClass(q, 1, 7) && !suffixAfterAdjectivalStem(*q, *r)) ||
                           hasClass(r, 1, 7);
         if (rule) q->boundaryState = 7;
     }

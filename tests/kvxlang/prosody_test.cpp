@@ -346,6 +346,32 @@ TEST(Phrasing, ShortFlatPhraseMergesIntoTheChunkItModifies) {
     }
 }
 
+// A suffix noun after the stem of an adjectival noun makes one word with it, and the suffix's
+// compound rule decides the accent (flat -性 and -線: カノーセー, スイヘーセン); a noun of its
+// own after the stem keeps the chunk boundary.
+TEST(Phrasing, SuffixAfterAnAdjectivalStemJoinsIt) {
+    struct Case {
+        W stem, second;
+        uint8_t f0;  // the second word's combination type after a noun
+        const char* expected;
+    };
+    const W kanou = word("カノー").accent(0).klass(1, 7).partOfSpeech(127);
+    const W suihei = word("スイヘー").accent(0).klass(1, 7).partOfSpeech(127);
+    const Case kCases[] = {
+        {kanou, word("セー").accent(1).klass(1).partOfSpeech(11), 7, "カノーセー，"},
+        {suihei, word("セン").accent(1).klass(1).partOfSpeech(11), 7, "スイヘーセン，"},
+        {kanou, word("ジョーケン").accent(3).klass(1).partOfSpeech(1), 0, "カノー　ジョーケ’ン，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({c.stem, c.second});
+        u.nodes[1].accentAttributes[kF0] = c.f0;
+        u.chunks[0].target = &u.chunks[1];
+        u.chunks[0].relationType = 1;
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
 TEST(Phrasing, DependentNounPhraseTakesTheAccentOfTheClauseBeforeIt) {
     struct Case {
         W noun;

@@ -281,14 +281,17 @@ SUBSIDIARY_VERBS = {"くださる", "下さる", "くれる", "しまう", "も�
 # malformed, keep the name's accent as くん and さま do (サワダサン, ス’ミスサン). So are the
 # compounds in -家, -法, -代, -船, -用 and -品 (ヒョーロンカ, チリョーホー, デンキダイ, カモツセン,
 # ギョームヨー, ショクリョーヒン), while -力 and -額 put the nucleus on the last mora of what
-# precedes (ソーゾ’ーリョク, ゴーケ’ーガク), and -たち keeps an accented word's nucleus and
-# accents a flat one on its last mora (セ’ートタチ, コドモ’タチ). Keyed by surface and
-# pronunciation.
+# precedes (ソーゾ’ーリョク, ゴーケ’ーガク) and so do the vehicles in -車 (カモツ’シャ,
+# キューキュ’ーシャ), the festivals in -祭 and the roles in -役 are
+# flat (ガクエンサイ, ブンカサイ, チューカイヤク, ソーダンヤク), and -たち keeps an accented
+# word's nucleus and accents a flat one on its last mora (セ’ートタチ, コドモ’タチ). Keyed by
+# surface and pronunciation.
 SUFFIX_CHAIN = {("者", "シャ"): "C3", ("者", "ジャ"): "C3", ("的", "テキ"): "C4",
                 ("さん", "サン"): "C5", ("ちゃん", "チャン"): "C5",
                 ("家", "カ"): "C4", ("法", "ホー"): "C4", ("代", "ダイ"): "C4",
                 ("船", "セン"): "C4", ("用", "ヨー"): "C4", ("品", "ヒン"): "C4",
                 ("力", "リョク"): "C3", ("額", "ガク"): "C3",
+                ("祭", "サイ"): "C4", ("役", "ヤク"): "C4", ("車", "シャ"): "C3",
                 ("たち", "タチ"): "名詞%F2@0", ("達", "タチ"): "名詞%F2@0"}
 
 # Combination type and value after a noun (F0, V0) for particles whose chain rules name no
