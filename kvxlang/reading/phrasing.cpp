@@ -329,6 +329,8 @@ WordNode* iuBeforeNoun(WordNode& to) {
 bool determinerBeforeDependent(const WordNode& w) {
     return w.partOfSpeech() == kPosDeterminer && w.next != nullptr &&
            (hasClass(w.next, 1, 3) || w.next->partOfSpeech() == kPosYou);
+}
+
 // A suffix noun after the stem of an adjectival noun (可能 + 性, 水平 + 線) makes one word with
 // it, as it does after any noun (カノーセーガ, スイヘーセンノ): the stem keeps no phrase of its
 // own, and the compound takes the suffix's accent from the combination rules.
