@@ -1,13 +1,12 @@
 #include "kvxlang/reading/flat_before_mo.h"
 
+#include "kvxlang/reading/kana_codes.h"
 #include "kvxlang/reading/prosody_helpers.h"
 
 namespace kvxlang {
 namespace {
 
 constexpr uint16_t kPosPronoun = 4;
-constexpr uint16_t kDevoiceMark = 0x8193;  // ％
-constexpr uint16_t kNasalMark = 0x8195;    // ＆
 
 struct FlatBeforeMoWord {
     uint16_t kana[4];  // Shift_JIS katakana, one per mora, 0-terminated

@@ -1,15 +1,13 @@
 #include "kvxlang/reading/interrogative_reading.h"
 
 #include "kvxlang/kvxlang.h"
+#include "kvxlang/reading/kana_codes.h"
 
 namespace kvxlang {
 namespace {
 
 constexpr uint16_t kPosPronoun = 4;
 constexpr uint16_t kCharNani = 0x89BD;  // 何
-constexpr uint16_t kKanaNa = 0x8369;    // ナ
-constexpr uint16_t kKanaNi = 0x836A;    // ニ
-constexpr uint16_t kKanaSmallTsu = 0x8362;
 // ナン, the reading the word takes before a dental.
 const char kReadingNan[] = "\x83\x69\x83\x93";
 

@@ -1,28 +1,12 @@
 #include "kvxlang/reading/phrase_accent.h"
 
 #include "kvxlang/reading/flat_before_mo.h"
+#include "kvxlang/reading/kana_codes.h"
 #include "kvxlang/reading/prosody_helpers.h"
 
 namespace kvxlang {
 namespace {
 
-constexpr uint16_t kKanaTsu = 0x8363;              // ツ
-constexpr uint16_t kDevoiceMark = 0x8193;          // ％
-constexpr uint16_t kNasalMark = 0x8195;            // ＆
-constexpr uint16_t kKanaGi = 0x834D;               // ギ
-constexpr uint16_t kKanaKi = 0x834C;               // キ
-constexpr uint16_t kSemiVoiced = 0x814B;           // ゜
-constexpr uint16_t kKanaNa = 0x8369;               // ナ
-constexpr uint16_t kKanaTa = 0x835E;               // タ
-constexpr uint16_t kKanaDa = 0x835F;               // ダ
-constexpr uint16_t kKanaTe = 0x8365;               // テ
-constexpr uint16_t kKanaDe = 0x8366;               // デ
-constexpr uint16_t kKanaMo = 0x8382;               // モ
-constexpr uint16_t kKanaNi = 0x836A;               // ニ
-constexpr uint16_t kKanaTo = 0x8367;               // ト
-constexpr uint16_t kKanaHe = 0x8377;               // ヘ
-constexpr uint16_t kKanaKa = 0x834A;               // カ
-constexpr uint16_t kKanaRa = 0x8389;               // ラ
 constexpr uint16_t kPosSuffixVerb = 41;            // れる, られる, せる, させる
 constexpr uint16_t kPosConjunctiveGa = 274;        // が joining two clauses
 constexpr uint16_t kPosPast = 197;                 // た, だ

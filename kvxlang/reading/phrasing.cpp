@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "kvxlang/reading/kana_codes.h"
 #include "kvxlang/reading/phrase_accent.h"
 #include "kvxlang/reading/prosody_helpers.h"
 #include "kvxlang/reading/separate_prefixes.h"
@@ -10,10 +11,6 @@
 namespace kvxlang {
 namespace {
 
-constexpr uint16_t kKanaDa = 0x835F;          // ダ
-constexpr uint16_t kKanaI = 0x8343;           // イ
-constexpr uint16_t kKanaTe = 0x8365;          // テ
-constexpr uint16_t kKanaDe = 0x8366;          // デ
 constexpr uint16_t kPosObjectParticle = 252;  // を
 constexpr uint16_t kPosMo = 298;              // も
 constexpr uint16_t kPosNo = 251;              // の
@@ -27,12 +24,7 @@ constexpr uint16_t kPosNaiForm = 150;         // ない ending a clause
 constexpr uint16_t kPosNode = 282;            // ので
 constexpr uint16_t kPosBa = 284;              // ば
 constexpr uint16_t kPosDependentNoun = 3;     // こと, の, ため
-constexpr uint16_t kKanaNo = 0x836D;          // ノ
 constexpr uint16_t kPosPronoun = 4;           // 私, あなた, みんな
-constexpr uint16_t kKanaU = 0x8345;           // ウ
-constexpr uint16_t kKanaYu = 0x8386;          // ユ
-constexpr uint16_t kKanaKu = 0x834E;          // ク
-constexpr uint16_t kKanaSa = 0x8354;          // サ
 constexpr uint16_t kPosPrefixO = 80;          // お before a noun
 constexpr uint16_t kPosPrefixGo = 81;         // ご before a noun
 constexpr uint16_t kHiraganaO = 0x82A8;       // お
@@ -42,10 +34,6 @@ constexpr uint16_t kHiraganaYo = 0x82E6;      // よ of によって
 constexpr uint16_t kHiraganaTo = 0x82C6;      // と of にとって
 constexpr uint16_t kKanjiTai = 0x91CE;        // 対 of に対して
 constexpr uint16_t kKanjiKan = 0x8AD6;        // 関 of に関して
-constexpr uint16_t kKanaSmallTsu = 0x8362;    // ッ
-constexpr uint16_t kKanaRu = 0x838B;          // ル
-constexpr uint16_t kKanaRe = 0x838C;          // レ
-constexpr uint16_t kKanaRi = 0x838A;          // リ
 constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
 constexpr uint16_t kPosCopulaDe = 220;        // で of である
 constexpr uint16_t kPosAru = 184;             // ある
