@@ -249,14 +249,17 @@ void adjustWordAccents(UnitContext& unit) {
     }
 }
 
-void selectAttributes(const WordNode& w, const WordNode& r, int* f, int* v) {
-    int context = 0;
+int accentContext(const WordNode& w) {
     // A verb-forming suffix (られ, させ, すぎ) is followed as a verb is (トラレ’テ).
     if (w.prosodicClass == 6 || w.prosodicClass == 10 ||
         (w.prosodicClass == 13 && w.subclass != 5) || hasClass(&w, 12, 4))
-        context = 1;
-    else if (w.prosodicClass == 7 || hasClass(&w, 13, 5))
-        context = 2;
+        return 1;
+    if (w.prosodicClass == 7 || hasClass(&w, 13, 5)) return 2;
+    return 0;
+}
+
+void selectAttributes(const WordNode& w, const WordNode& r, int* f, int* v) {
+    const int context = accentContext(w);
     static const int kF[3] = {kF0, kF1, kF2};
     static const int kV[3] = {kV0, kV1, kV2};
     for (int i = context; i >= 0; --i) {

@@ -14,6 +14,9 @@ void adjustWordAccents(UnitContext& unit);
 void combinePhraseAccents(UnitContext& unit);
 // One step: sets the accent position that r (the word after w) carries; returns the result.
 int combineWithNext(WordNode& w, WordNode& r);
+// Which of a following word's combination pairs applies after w: 1 after a verb form (and the
+// words followed as one), 2 after an adjective form, 0 otherwise.
+int accentContext(const WordNode& w);
 // The combination pair (f, v) of r in the context of the word before it.
 void selectAttributes(const WordNode& w, const WordNode& r, int* f, int* v);
 // Looks up the combination table for w's phrase so far and r; sets r's accent position.

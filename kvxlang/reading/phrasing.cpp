@@ -93,10 +93,7 @@ bool nounBeforeNoun(const WordNode& w) {
 // The combination pair that r has for following a verb or an adjective form w (context 1 or
 // 2 of the accent attributes), when w is one and r has a pair of its own there.
 bool predicateContextPair(const WordNode& w, const WordNode& r, int* f, int* v) {
-    int context = 0;
-    if (w.prosodicClass == 6 || w.prosodicClass == 10 || hasClass(&w, 13) || hasClass(&w, 12, 4))
-        context = 1;
-    if (w.prosodicClass == 7 || hasClass(&w, 13, 5)) context = 2;
+    const int context = accentContext(w);
     if (context == 0) return false;
     const uint8_t fc = r.accentAttributes[context == 1 ? kF1 : kF2];
     if (fc == 0 || fc > 7) return false;
