@@ -3,6 +3,7 @@
 // outlives the unit's analysis (the mapped dictionary, the node pool or the tag's text).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kvxlang/dict/linguistic_tables.h"
@@ -37,6 +38,7 @@ constexpr uint8_t kHasFourByteAttribute = 0x08;  // attribute4
 constexpr uint8_t kEntryAlwaysRead = 0x80;
 
 // Part-of-speech codes that the reading stages test by number.
+constexpr uint16_t kPosPronoun = 4;  // 私, あなた, 何
 constexpr uint16_t kPosCompound = 999;
 constexpr uint16_t kPosSymbolKind4 = 529;
 constexpr uint16_t kPosSymbolKind3 = 530;  // also the unit's end word
@@ -78,6 +80,12 @@ struct WordRecord {
     uint8_t attribute4[4] = {};     // the four-byte attribute (kHasFourByteAttribute)
     CompoundPattern compound = {};  // edges and class of a code-999 word (kHasCompoundPattern)
 };
+
+// The two-byte Shift_JIS character at index i of a record's text (its surface or reading).
+inline uint16_t characterAt(const char* text, size_t i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text) + 2 * i;
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
 
 // Reading length of a record in characters, whatever its kind.
 inline uint16_t recordReadingLength(const WordRecord& r) {

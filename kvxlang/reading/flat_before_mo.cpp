@@ -6,8 +6,6 @@
 namespace kvxlang {
 namespace {
 
-constexpr uint16_t kPosPronoun = 4;
-
 struct FlatBeforeMoWord {
     uint16_t kana[4];  // Shift_JIS katakana, one per mora, 0-terminated
     bool pronounOnly;  // the interrogatives: a noun of the same reading (南 ナン) keeps its accent

@@ -24,7 +24,6 @@ constexpr uint16_t kPosNaiForm = 150;         // ない ending a clause
 constexpr uint16_t kPosNode = 282;            // ので
 constexpr uint16_t kPosBa = 284;              // ば
 constexpr uint16_t kPosDependentNoun = 3;     // こと, の, ため
-constexpr uint16_t kPosPronoun = 4;           // 私, あなた, みんな
 constexpr uint16_t kPosPrefixO = 80;          // お before a noun
 constexpr uint16_t kPosPrefixGo = 81;         // ご before a noun
 constexpr uint16_t kHiraganaO = 0x82A8;       // お

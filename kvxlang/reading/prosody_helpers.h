@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kvxlang/analysis/word_node.h"
+#include "kvxlang/dict/word_record.h"
 #include "kvxlang/reading/mora_table.h"
 
 namespace kvxlang {
@@ -38,18 +39,15 @@ inline bool moraIs(uint16_t code, uint16_t c0, uint16_t c1 = 0, uint16_t c2 = 0)
     const uint16_t* k = kMoraTable[code].kana;
     return k[0] == c0 && k[1] == c1 && k[2] == c2;
 }
-inline uint16_t entryFirstCharacter(const WordNode& w) {
-    if (w.entry == nullptr || w.entry->surface == nullptr || w.entry->surfaceLength == 0) return 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(w.entry->surface);
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
 inline bool isKanji(uint16_t c) {
     return c >= 0x889F && c <= 0xFCFC;
 }
 inline uint16_t surfaceAt(const WordNode& w, int i) {
     if (w.entry == nullptr || w.entry->surface == nullptr || i >= w.entry->surfaceLength) return 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(w.entry->surface) + 2 * i;
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+    return characterAt(w.entry->surface, static_cast<size_t>(i));
+}
+inline uint16_t entryFirstCharacter(const WordNode& w) {
+    return surfaceAt(w, 0);
 }
 
 }  // namespace kvxlang

@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "kvxlang/dict/word_record.h"
 #include "kvxlang/reading/phonetic_marks.h"
 
 namespace kvxlang {
 namespace {
-
-uint16_t characterAt(const char* text, size_t i) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text) + 2 * i;
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
 
 // The longest form among the candidate codes [first, last) that matches the reading at i; the
 // first in code order wins among forms of equal length. kMoraNone when none matches.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kvxlang/analysis/lattice_types.h"
+#include "kvxlang/dict/word_record.h"
 #include "kvxlang/kvxlang.h"
 #include "kvxlang/reading/phonetic_marks.h"
 #include "kvxlang/reading/word_list_codes.h"
@@ -21,11 +22,6 @@ constexpr uint8_t kLightAttributeBit = 0x2;    // bit of the five-byte attribute
 constexpr size_t kMaxStemPairSurface = 127;    // characters
 constexpr size_t kMaxStemPairReading = 16;     // characters
 constexpr size_t kMaxRecordCharacters = 255;   // what a record's length byte holds
-
-uint16_t charAt(const char* text, size_t i) {
-    const auto* p = reinterpret_cast<const uint8_t*>(text) + 2 * i;
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
 
 uint16_t codeOf(const WordNode* w) {
     return w != nullptr ? w->partOfSpeech() : 0;
@@ -143,7 +139,7 @@ int moraCount(const char* reading, size_t chars) {
     int count = static_cast<int>(chars);
     if (chars < 2) return count;
     for (size_t i = 0; i < chars; ++i) {
-        if (isSmallKana(charAt(reading, i))) --count;
+        if (isSmallKana(characterAt(reading, i))) --count;
     }
     return count;
 }
@@ -177,23 +173,23 @@ enum class PrefixStep { kAfterPrefix, kLightWords, kAfterStem, kDone };
 }  // namespace
 
 uint16_t firstSurfaceCharacter(const WordNode& w) {
-    return surfaceChars(w) > 0 ? charAt(w.entry->surface, 0) : 0;
+    return surfaceChars(w) > 0 ? characterAt(w.entry->surface, 0) : 0;
 }
 
 uint16_t lastSurfaceCharacter(const WordNode& w) {
     const size_t n = surfaceChars(w);
-    return n > 0 ? charAt(w.entry->surface, n - 1) : 0;
+    return n > 0 ? characterAt(w.entry->surface, n - 1) : 0;
 }
 
 bool isSingleCharacter(const WordNode& w, uint16_t c) {
-    return surfaceChars(w) == 1 && charAt(w.entry->surface, 0) == c;
+    return surfaceChars(w) == 1 && characterAt(w.entry->surface, 0) == c;
 }
 
 bool isAllKatakana(const WordNode& w) {
     const size_t n = surfaceChars(w);
     if (n == 0) return false;
     for (size_t i = 0; i < n; ++i) {
-        const uint16_t c = charAt(w.entry->surface, i);
+        const uint16_t c = characterAt(w.entry->surface, i);
         if (!isKatakanaCharacter(c) && c != kCharLongVowel) return false;
     }
     return true;
@@ -203,7 +199,7 @@ bool isAllLetters(const WordNode& w) {
     const size_t n = surfaceChars(w);
     if (n == 0) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (!isLetterCharacter(charAt(w.entry->surface, i))) return false;
+        if (!isLetterCharacter(characterAt(w.entry->surface, i))) return false;
     }
     return true;
 }
