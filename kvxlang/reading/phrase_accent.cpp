@@ -50,7 +50,7 @@ bool taOrTe(const WordNode* w) {
     if (w == nullptr || moraCountOf(w) != 1 || (w->prosodicClass != 9 && w->prosodicClass != 10))
         return false;
     const uint16_t m = w->moraCodes[0];
-    return moraIs(m, kKanaTa) || moraIs(m, kKanaDa) || moraIs(m, kKanaTe) || moraIs(m, kKanaDe);
+    return moraIs(m, kKanaTa) || moraIs(m, kKanaDa) || isTeMora(m);
 }
 
 // A verb form, a verb ending or the past た: the words after which a clause-joining particle
@@ -59,17 +59,6 @@ bool afterPlainPredicate(const WordNode* q) {
     if (q == nullptr) return false;
     return q->prosodicClass == 6 || (q->prosodicClass == 13 && q->subclass != 5) ||
            (q->prosodicClass == 10 && q->partOfSpeech() == kPosPast);
-}
-
-bool isTeMora(uint16_t m) {
-    return moraIs(m, kKanaTe) || moraIs(m, kKanaDe);
-}
-bool startsWithTe(const WordNode* w) {
-    return moraCountOf(w) > 0 && isTeMora(w->moraCodes[0]);
-}
-bool endsWithTe(const WordNode* w) {
-    const int count = moraCountOf(w);
-    return count > 0 && isTeMora(moraAt(*w, count - 1));
 }
 
 // ます, ましょ or まし.
@@ -461,9 +450,7 @@ int combineWithNext(WordNode& w, WordNode& r) {
     // after an accented one the table's result stands (トラ’ナケレバ). なく before anything but
     // て stays flat (イワナクナル).
     const uint16_t rp = r.partOfSpeech();
-    const bool naiTe =
-        rp == kPosNaiContinuative && taOrTe(r.next) &&
-        (moraIs(r.next->moraCodes[0], kKanaTe) || moraIs(r.next->moraCodes[0], kKanaDe));
+    const bool naiTe = rp == kPosNaiContinuative && taOrTe(r.next) && startsWithTe(r.next);
     if ((rp == kPosNaiPast || rp == kPosNaiConditional || rp == kPosNaiConditionalShort || naiTe) &&
         p == 0 && w.prosodicClass != 9)
         r.accentPosition = static_cast<int16_t>(n + 1);

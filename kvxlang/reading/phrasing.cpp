@@ -47,7 +47,7 @@ constexpr uint16_t kPosSuffixNoun = 11;       // a suffix noun after a stem (性
 // The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
 bool teForm(const WordNode& e) {
     if (e.prosodicClass != 9 || moraCountOf(&e) != 1 || e.prev == nullptr) return false;
-    if (!moraIs(e.moraCodes[0], kKanaTe) && !moraIs(e.moraCodes[0], kKanaDe)) return false;
+    if (!isTeMora(e.moraCodes[0])) return false;
     const uint8_t c = e.prev->prosodicClass;
     return c == 6 || c == 7 || c == 10 || c == 12 || c == 13;
 }
@@ -221,8 +221,7 @@ namespace {
 // compound particle.
 bool particleBeforeVerb(const WordNode& q, const WordNode& r) {
     if (q.prosodicClass != 9 || q.partOfSpeech() == kPosQuotingTo) return false;
-    const uint16_t last = moraAt(q, moraCountOf(&q) - 1);
-    if (moraIs(last, kKanaTe) || moraIs(last, kKanaDe)) return false;
+    if (endsWithTe(&q)) return false;
     return r.prosodicClass == 6 || r.prosodicClass == 7 || hasClass(&r, 12, 4);
 }
 
@@ -284,8 +283,7 @@ bool iruWithOwnNucleusAfterAccentedTe(const WordNode& q, const WordNode& r) {
     // The analysis gives the て of ている either as the particle or as a dependent word, and
     // its い as a dependent verb or a conjugation ending.
     const bool te =
-        teForm(q) || (q.prosodicClass == 12 && moraCountOf(&q) == 1 &&
-                      (moraIs(q.moraCodes[0], kKanaTe) || moraIs(q.moraCodes[0], kKanaDe)));
+        teForm(q) || (q.prosodicClass == 12 && moraCountOf(&q) == 1 && startsWithTe(&q));
     if (!te || (r.prosodicClass != 12 && r.prosodicClass != 13) || moraCountOf(&r) != 1 ||
         !moraIs(r.moraCodes[0], kKanaI))
         return false;

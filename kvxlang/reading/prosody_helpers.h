@@ -5,6 +5,7 @@
 
 #include "kvxlang/analysis/word_node.h"
 #include "kvxlang/dict/word_record.h"
+#include "kvxlang/reading/kana_codes.h"
 #include "kvxlang/reading/mora_table.h"
 
 namespace kvxlang {
@@ -38,6 +39,17 @@ inline bool moraIs(uint16_t code, uint16_t c0, uint16_t c1 = 0, uint16_t c2 = 0)
     if (code >= kMoraCount) return false;
     const uint16_t* k = kMoraTable[code].kana;
     return k[0] == c0 && k[1] == c1 && k[2] == c2;
+}
+// て or で, as a te-form's particle and a dependent verb after it begin or end.
+inline bool isTeMora(uint16_t m) {
+    return moraIs(m, kKanaTe) || moraIs(m, kKanaDe);
+}
+inline bool startsWithTe(const WordNode* w) {
+    return moraCountOf(w) > 0 && isTeMora(w->moraCodes[0]);
+}
+inline bool endsWithTe(const WordNode* w) {
+    const int count = moraCountOf(w);
+    return count > 0 && isTeMora(moraAt(*w, count - 1));
 }
 inline bool isKanji(uint16_t c) {
     return c >= 0x889F && c <= 0xFCFC;
