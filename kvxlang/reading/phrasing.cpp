@@ -320,6 +320,24 @@ bool suffixAfterAdjectivalStem(const WordNode& q, const WordNode& r) {
     return hasClass(&q, 1, 7) && r.partOfSpeech() == kPosSuffixNoun;
 }
 
+// Pairs that the analysis may keep in one chunk but that Tokyo speech reads as two phrases,
+// the second starting its own (a minor boundary after q).
+bool startsOwnPhrase(const WordNode& q, const WordNode& r) {
+    if (iruWithOwnNucleusAfterAccentedTe(q, r) || particleBeforeVerb(q, r)) return true;
+    if (q.partOfSpeech() == kPosPrefix && q.entry && q.entry->surfaceLength == 1 &&
+        isSeparatePrefix(surfaceAt(q, 0)) && r.prosodicClass == 1)
+        return true;
+    // A pronoun makes no compound with a noun after it: the two stand in apposition
+    // (アナ’タ|ホ’ンニンガ, ワタシ|セ’ンヨーノ) or the pronoun counts the people
+    // (ミンナ|レセプションニ, ミナ|ウ’ンメーダ), and each keeps its own phrase.
+    if (q.partOfSpeech() == kPosPronoun && hasClass(&r, 1) && r.subclass != 3) return true;
+    // A number keeps its own accent and starts its own phrase after a noun
+    // (サイテー|サンニチ, セーゴ|ロッカゲツ, アポロ|ジューイチゴー).
+    if ((q.prosodicClass == 1 || q.prosodicClass == 8) && r.partOfSpeech() == kPosNumeral)
+        return true;
+    return aruAfterDependentNoun(q, r) || accentedNounBeforeSuru(q, r);
+}
+
 }  // namespace
 
 void placeMinorBoundaries(UnitContext& unit) {
@@ -359,37 +377,7 @@ void placeMinorBoundaries(UnitContext& unit) {
             continue;
         }
         if (suruAfterNi(*q, *r)) continue;
-        if (iruWithOwnNucleusAfterAccentedTe(*q, *r)) {
-            q->boundaryState = 7;
-            continue;
-        }
-        if (particleBeforeVerb(*q, *r)) {
-            q->boundaryState = 7;
-            continue;
-        }
-        if (q->partOfSpeech() == kPosPrefix && q->entry && q->entry->surfaceLength == 1 &&
-            isSeparatePrefix(surfaceAt(*q, 0)) && r->prosodicClass == 1) {
-            q->boundaryState = 7;
-            continue;
-        }
-        if (q->partOfSpeech() == kPosPronoun && hasClass(r, 1) && r->subclass != 3) {
-            // A pronoun makes no compound with a noun after it: the two stand in apposition
-            // (アナ’タ|ホ’ンニンガ, ワタシ|セ’ンヨーノ) or the pronoun counts the people
-            // (ミンナ|レセプションニ, ミナ|ウ’ンメーダ), and each keeps its own phrase.
-            q->boundaryState = 7;
-            continue;
-        }
-        if ((q->prosodicClass == 1 || q->prosodicClass == 8) && r->partOfSpeech() == kPosNumeral) {
-            // A number keeps its own accent and starts its own phrase after a noun
-            // (サイテー|サンニチ, セーゴ|ロッカゲツ, アポロ|ジューイチゴー).
-            q->boundaryState = 7;
-            continue;
-        }
-        if (aruAfterDependentNoun(*q, *r)) {
-            q->boundaryState = 7;
-            continue;
-        }
-        if (accentedNounBeforeSuru(*q, *r)) {
+        if (startsOwnPhrase(*q, *r)) {
             q->boundaryState = 7;
             continue;
         }
