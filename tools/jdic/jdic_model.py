@@ -553,6 +553,21 @@ def te_form_stems(pieces):
             (p.family or "").startswith("godan")}
 
 
+def _surface_index(entries, beam):
+    """The entries by surface, and the same keeping only the `beam` cheapest of each surface."""
+    by_surface = defaultdict(list)
+    for e in entries:
+        by_surface[e.surface].append(e)
+    pruned = {k: sorted(v, key=lambda e: e.cost)[:beam] for k, v in by_surface.items()}
+    return by_surface, pruned
+
+
+def _cheapest(by_surface, surface, pos):
+    """The cheapest entry of `surface` whose first features are `pos`; None when there is none."""
+    return min((e for e in by_surface.get(surface, ()) if tuple(e.feats[:len(pos)]) == tuple(pos)),
+               key=lambda e: e.cost, default=None)
+
+
 def particle_swallowers(entries, matrix):
     """Lines of hiragana nouns and adverbs that would swallow a particle は, へ or を, and of
     hiragana nouns and verbs that begin with a particle.
@@ -563,13 +578,8 @@ def particle_swallowers(entries, matrix):
     own costs prefer splitting it into several words and the split reads differently: there
     the source reads the particle too."""
     lsize, _, costs = matrix
-    by_surface = defaultdict(list)
-    for e in entries:
-        by_surface[e.surface].append(e)
-    for k in by_surface:
-        by_surface[k] = sorted(by_surface[k], key=lambda e: e.cost)[:SWALLOWER_BEAM]
-    context = min((e for e in by_surface.get("本", ()) if e.feats[:2] == ["名詞", "一般"]),
-                  key=lambda e: e.cost, default=None)
+    _, pruned = _surface_index(entries, SWALLOWER_BEAM)
+    context = _cheapest(pruned, "本", ("名詞", "一般"))
     if context is None:
         return set()
     ctx = context.rid
@@ -586,7 +596,7 @@ def particle_swallowers(entries, matrix):
         joins = e.feats[0] in SWALLOWER_JOIN_POS and s[0] in PARTICLE_START
         if not reads and not joins:
             continue
-        ends = _split_ends(s, ctx, by_surface, matrix, SWALLOWER_BEAM)
+        ends = _split_ends(s, ctx, pruned, matrix, SWALLOWER_BEAM)
         split = min(ends.values()) if ends else None
         own = e.cost + costs[ctx + lsize * e.lid]
         if split is not None and split[0] < own and (
@@ -646,16 +656,8 @@ def outranked_words(entries, matrix, beam=SWALLOWER_BEAM, margin=None):
     them the other way wherever they stand among these neighbours."""
     lsize, _, costs = matrix
     margin = OUTRANKED_MARGIN if margin is None else margin
-    by_surface = defaultdict(list)
-    for e in entries:
-        by_surface[e.surface].append(e)
-    pruned = {k: sorted(v, key=lambda e: e.cost)[:beam] for k, v in by_surface.items()}
-
-    def context(surface, pos):
-        return min((e for e in by_surface.get(surface, ()) if tuple(e.feats[:2]) == pos),
-                   key=lambda e: e.cost, default=None)
-
-    neighbours = [context(s, p) for s, p in OUTRANKED_NEIGHBOURS]
+    by_surface, pruned = _surface_index(entries, beam)
+    neighbours = [_cheapest(by_surface, s, p) for s, p in OUTRANKED_NEIGHBOURS]
     if any(n is None for n in neighbours):
         return set()
     lefts = [0] + [n.rid for n in neighbours]
@@ -711,13 +713,9 @@ def ichidan_ending_swallowers(entries, matrix, beam=SWALLOWER_BEAM):
     and the engine, which splits the verb into stem and ending, would read 食べ|る人. The
     test reads the stem and the word together, as the source sees them."""
     lsize, _, costs = matrix
-    by_surface = defaultdict(list)
-    for e in entries:
-        by_surface[e.surface].append(e)
-    pruned = {k: sorted(v, key=lambda e: e.cost)[:beam] for k, v in by_surface.items()}
+    by_surface, pruned = _surface_index(entries, beam)
     stem_surface, pos = ICHIDAN_CONTEXT
-    stem = min((e for e in by_surface.get(stem_surface, ()) if tuple(e.feats[:6]) == pos),
-               key=lambda e: e.cost, default=None)
+    stem = _cheapest(by_surface, stem_surface, pos)
     if stem is None:
         return set()
     lines = set()
@@ -760,16 +758,8 @@ def ending_swallowers(entries, matrix, beam=SWALLOWER_BEAM):
     noun it keeps it by a narrow one; a word that belongs where it stands (ため, こと, もの
     after a noun) keeps it by a wide margin there and stays."""
     lsize, _, costs = matrix
-    by_surface = defaultdict(list)
-    for e in entries:
-        by_surface[e.surface].append(e)
-    pruned = {k: sorted(v, key=lambda e: e.cost)[:beam] for k, v in by_surface.items()}
-
-    def context(surface, pos):
-        return min((e for e in by_surface.get(surface, ())
-                    if tuple(e.feats[:len(pos)]) == pos), key=lambda e: e.cost, default=None)
-
-    neighbours = [context(s, p) for s, p in ENDING_NEIGHBOURS]
+    by_surface, pruned = _surface_index(entries, beam)
+    neighbours = [_cheapest(by_surface, s, p) for s, p in ENDING_NEIGHBOURS]
     if any(n is None for n in neighbours):
         return set()
     lefts = [0] + [n.rid for n in neighbours]
