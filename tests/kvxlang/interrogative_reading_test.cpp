@@ -12,14 +12,7 @@ namespace {
 using testing::TestUnit;
 using testing::utf8;
 using testing::W;
-
-W w(const char* surface, const char* reading, uint16_t pos) {
-    W x;
-    x.surface = surface;
-    x.reading = reading;
-    x.pos = pos;
-    return x;
-}
+using testing::word;
 
 std::string readings(const UnitContext& unit) {
     std::string out;
@@ -38,21 +31,29 @@ TEST(InterrogativeReading, NaniBeforeDentals) {
         const char* expected;
     };
     const Case kCases[] = {
-        {"before の", {w("何", "ナニ", 4), w("の", "ノ", 251), w("本", "ホン", 1)}, "ナン ノ ホン"},
+        {"before の",
+         {word("何", "ナニ", 4), word("の", "ノ", 251), word("本", "ホン", 1)},
+         "ナン ノ ホン"},
         {"before と and だ",
-         {w("何", "ナニ", 4), w("と", "ト", 255), w("何", "ナニ", 4), w("だ", "ダ", 215)},
+         {word("何", "ナニ", 4), word("と", "ト", 255), word("何", "ナニ", 4),
+          word("だ", "ダ", 215)},
          "ナン ト ナン ダ"},
-        {"before で", {w("何", "ナニ", 4), w("で", "デ", 258)}, "ナン デ"},
+        {"before で", {word("何", "ナニ", 4), word("で", "デ", 258)}, "ナン デ"},
         {"before が, を and も it stays",
-         {w("何", "ナニ", 4), w("が", "ガ", 250), w("何", "ナニ", 4), w("を", "ヲ", 252),
-          w("何", "ナニ", 4), w("も", "モ", 298)},
+         {word("何", "ナニ", 4), word("が", "ガ", 250), word("何", "ナニ", 4),
+          word("を", "ヲ", 252), word("何", "ナニ", 4), word("も", "モ", 298)},
          "ナニ ガ ナニ ヲ ナニ モ"},
-        {"before に it stays", {w("何", "ナニ", 4), w("に", "ニ", 253)}, "ナニ ニ"},
-        {"at the end of the unit it stays", {w("本", "ホン", 1), w("何", "ナニ", 4)}, "ホン ナニ"},
+        {"before に it stays", {word("何", "ナニ", 4), word("に", "ニ", 253)}, "ナニ ニ"},
+        {"at the end of the unit it stays",
+         {word("本", "ホン", 1), word("何", "ナニ", 4)},
+         "ホン ナニ"},
         {"another noun spelled 何 or another reading is left alone",
-         {w("何", "カ", 1), w("の", "ノ", 251), w("何", "イズレ", 4), w("の", "ノ", 251)},
+         {word("何", "カ", 1), word("の", "ノ", 251), word("何", "イズレ", 4),
+          word("の", "ノ", 251)},
          "カ ノ イズレ ノ"},
-        {"a word without a reading after it", {w("何", "ナニ", 4), w("。", "", 534)}, "ナニ "},
+        {"a word without a reading after it",
+         {word("何", "ナニ", 4), word("。", "", 534)},
+         "ナニ "},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -65,7 +66,7 @@ TEST(InterrogativeReading, NaniBeforeDentals) {
 }
 
 TEST(InterrogativeReading, PoolExhaustionIsReported) {
-    TestUnit t({w("何", "ナニ", 4), w("の", "ノ", 251)});
+    TestUnit t({word("何", "ナニ", 4), word("の", "ノ", 251)});
     NodePool pool(8);
     ASSERT_TRUE(pool.reset());
     EXPECT_EQ(readInterrogativesBeforeDentals(t.unit, pool), LNG2RET_NOMEM);

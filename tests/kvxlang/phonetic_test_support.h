@@ -105,6 +105,15 @@ inline W word(const char* reading) {
     return w;
 }
 
+// A word by surface, reading and part of speech.
+inline W word(const char* surface, const char* reading, uint16_t pos) {
+    W w;
+    w.surface = surface;
+    w.reading = reading;
+    w.pos = pos;
+    return w;
+}
+
 // A punctuation word with the attributes the analysis gives it: "？" "．" "。" are sentence ends,
 // "、" "，" commas, "・" a space-like symbol.
 inline W punct(const char* surface) {

@@ -14,17 +14,10 @@ namespace {
 using testing::TestUnit;
 using testing::utf8;
 using testing::W;
+using testing::word;
 
-// A word by surface, reading and part of speech.
-W w(const char* surface, const char* reading, uint16_t pos) {
-    W x;
-    x.surface = surface;
-    x.reading = reading;
-    x.pos = pos;
-    return x;
-}
 W sym(const char* surface, uint16_t pos) {
-    return w(surface, "", pos);
+    return word(surface, "", pos);
 }
 
 // The list as "surface/code" items; a joined word also shows its reading and record kind.
@@ -69,22 +62,22 @@ TEST(WordListAdjustments, SymbolWords) {
     runCases(
         {
             {"decimal point between numerals",
-             {w("１", "イチ", 12), sym("．", 16), w("５", "ゴ", 17)},
+             {word("１", "イチ", 12), sym("．", 16), word("５", "ゴ", 17)},
              "１/12 ．/16 ５/17"},
             {"period after a word ends a sentence",
-             {w("雨", "アメ", 1), sym("．", 16), w("５", "ゴ", 12)},
+             {word("雨", "アメ", 1), sym("．", 16), word("５", "ゴ", 12)},
              "雨/1 ．/534 ５/12"},
-            {"period first", {sym("．", 16), w("５", "ゴ", 12)}, "．/534 ５/12"},
+            {"period first", {sym("．", 16), word("５", "ゴ", 12)}, "．/534 ５/12"},
             {"dot read as a character separates words",
-             {w("１", "イチ", 12), sym("・", 16), w("雨", "アメ", 1)},
+             {word("１", "イチ", 12), sym("・", 16), word("雨", "アメ", 1)},
              "１/12 ・/531 雨/1"},
             {"dot between hiragana words",
-             {w("あめ", "アメ", 1), sym("・", 535), w("ゆき", "ユキ", 1)},
+             {word("あめ", "アメ", 1), sym("・", 535), word("ゆき", "ユキ", 1)},
              "あめ/1 ・/531 ゆき/1"},
             {"dot between katakana words stays",
-             {w("アメ", "アメ", 1), sym("・", 535), w("ユキ", "ユキ", 1)},
+             {word("アメ", "アメ", 1), sym("・", 535), word("ユキ", "ユキ", 1)},
              "アメ/1 ・/535 ユキ/1"},
-            {"dot at the end stays", {w("あめ", "アメ", 1), sym("・", 535)}, "あめ/1 ・/535"},
+            {"dot at the end stays", {word("あめ", "アメ", 1), sym("・", 535)}, "あめ/1 ・/535"},
         },
         adjustSymbolWords);
 }
@@ -93,30 +86,32 @@ TEST(WordListAdjustments, HonorificPrefixes) {
     runCases(
         {
             {"prefix before a plain word stays",
-             {w("お", "オ", 80), w("手紙", "テガミ", 1)},
+             {word("お", "オ", 80), word("手紙", "テガミ", 1)},
              "お/80 手紙/1"},
             {"prefix, stem and form join up to the word after them",
-             {w("お", "オ", 80), w("話", "ハナ", 90), w("し", "シ", 402), w("ます", "マス", 1)},
+             {word("お", "オ", 80), word("話", "ハナ", 90), word("し", "シ", 402),
+              word("ます", "マス", 1)},
              "お話し/2=オハナシ,a0 ます/1"},
             {"stem without its form stays",
-             {w("お", "オ", 80), w("話", "ハナ", 90), w("を", "ヲ", 1)},
+             {word("お", "オ", 80), word("話", "ハナ", 90), word("を", "ヲ", 1)},
              "お/80 話/90 を/1"},
             {"御 joins light words and is read オ",
-             {w("御", "ゴ", 81), w("礼", "レイ", 99), w("状", "ジョー", 100), w("を", "ヲ", 1)},
+             {word("御", "ゴ", 81), word("礼", "レイ", 99), word("状", "ジョー", 100),
+              word("を", "ヲ", 1)},
              "御礼状/2=オレイジョー,a0 を/1"},
             {"light words before a stem join, then the stem and its form",
-             {w("お", "オ", 80), w("茶", "チャ", 99), w("飲", "ノ", 91), w("み", "ミ", 410),
-              w("会", "カイ", 1)},
+             {word("お", "オ", 80), word("茶", "チャ", 99), word("飲", "ノ", 91),
+              word("み", "ミ", 410), word("会", "カイ", 1)},
              "お茶飲み/2=オチャノミ,a0 会/1"},
             {"a second prefix after the light words starts again",
-             {w("お", "オ", 80), w("茶", "チャ", 99), w("お", "オ", 80), w("菓子", "カシ", 99),
-              w("を", "ヲ", 1)},
+             {word("お", "オ", 80), word("茶", "チャ", 99), word("お", "オ", 80),
+              word("菓子", "カシ", 99), word("を", "ヲ", 1)},
              "お茶/2=オチャ,a0 お菓子/2=オカシ,a0 を/1"},
             {"light words up to the end of the unit",
-             {w("お", "オ", 80), w("茶", "チャ", 99)},
+             {word("お", "オ", 80), word("茶", "チャ", 99)},
              "お茶/2=オチャ,a0"},
             {"a prefix of another character is no honorific",
-             {w("ご", "ゴ", 80), w("茶", "チャ", 99)},
+             {word("ご", "ゴ", 80), word("茶", "チャ", 99)},
              "ご/80 茶/99"},
         },
         joinHonorificPrefixes);
@@ -126,37 +121,37 @@ TEST(WordListAdjustments, StemPairs) {
     runCases(
         {
             {"stem and form join before an ending; a short accented word keeps its morae",
-             {w("書", "カ", 90).accent(1), w("き", "キ", 402), w("ます", "マス", 250)},
+             {word("書", "カ", 90).accent(1), word("き", "キ", 402), word("ます", "マス", 250)},
              "書き/1=カキ,a2 ます/250"},
             {"unaccented stem gives accent 0",
-             {w("書", "カ", 90).accent(0), w("き", "キ", 402), w("ます", "マス", 250)},
+             {word("書", "カ", 90).accent(0), word("き", "キ", 402), word("ます", "マス", 250)},
              "書き/1=カキ,a0 ます/250"},
             {"no accent (255) counts as none",
-             {w("書", "カ", 90).accent(255), w("き", "キ", 402), w("ます", "マス", 250)},
+             {word("書", "カ", 90).accent(255), word("き", "キ", 402), word("ます", "マス", 250)},
              "書き/1=カキ,a0 ます/250"},
             {"four morae give accent 0",
-             {w("確", "タシカ", 90).accent(2), w("め", "メ", 402), w("たい", "タイ", 305)},
+             {word("確", "タシカ", 90).accent(2), word("め", "メ", 402), word("たい", "タイ", 305)},
              "確め/1=タシカメ,a0 たい/305"},
             {"small kana are no morae",
-             {w("喋", "シャベ", 90).accent(2), w("り", "リ", 402), w("たい", "タイ", 308)},
+             {word("喋", "シャベ", 90).accent(2), word("り", "リ", 402), word("たい", "タイ", 308)},
              "喋り/1=シャベリ,a3 たい/308"},
             {"an ending of 279..298 before 107..115 keeps them apart",
-             {w("書", "カ", 90).accent(1), w("き", "キ", 402), w("そう", "ソー", 280),
-              w("だ", "ダ", 110)},
+             {word("書", "カ", 90).accent(1), word("き", "キ", 402), word("そう", "ソー", 280),
+              word("だ", "ダ", 110)},
              "書/90 き/402 そう/280 だ/110"},
             {"other endings leave them apart",
-             {w("書", "カ", 90), w("き", "キ", 402), w("を", "ヲ", 1)},
+             {word("書", "カ", 90), word("き", "キ", 402), word("を", "ヲ", 1)},
              "書/90 き/402 を/1"},
             {"a reading over 16 characters is not joined",
-             {w("長", "アイウエオカキクケコサシスセソ", 90), w("き", "キタ", 402),
-              w("ます", "マス", 250)},
+             {word("長", "アイウエオカキクケコサシスセソ", 90), word("き", "キタ", 402),
+              word("ます", "マス", 250)},
              "長/90 き/402 ます/250"},
         },
         joinStemPairs);
 }
 
 TEST(WordListAdjustments, JoinedStemCarriesItsFlagAndWordAccent) {
-    TestUnit t({w("書", "カ", 90).accent(1), w("き", "キ", 402), w("ます", "マス", 250)});
+    TestUnit t({word("書", "カ", 90).accent(1), word("き", "キ", 402), word("ます", "マス", 250)});
     NodePool pool(1 << 16);
     ASSERT_TRUE(pool.reset());
     ASSERT_EQ(joinStemPairs(t.unit, pool), 0);
@@ -166,9 +161,9 @@ TEST(WordListAdjustments, JoinedStemCarriesItsFlagAndWordAccent) {
 }
 
 TEST(WordListAdjustments, CommaWordsSetOffDigitTagSpans) {
-    TestUnit t({w("本", "ホン", 1), w("１", "イチ", 12).flags(kFlagDigitByDigit),
-                w("２", "ニ", 12).flags(kFlagDigitByDigit), w("本", "ホン", 1),
-                w("３", "サン", 12).flags(kFlagAsNumber)});
+    TestUnit t({word("本", "ホン", 1), word("１", "イチ", 12).flags(kFlagDigitByDigit),
+                word("２", "ニ", 12).flags(kFlagDigitByDigit), word("本", "ホン", 1),
+                word("３", "サン", 12).flags(kFlagAsNumber)});
     t.nodes[1].marks = kMarkFixedFirst;
     t.nodes[2].marks = kMarkFixedLast;
     t.nodes[4].marks = kMarkFixedFirst | kMarkFixedLast;
@@ -179,7 +174,7 @@ TEST(WordListAdjustments, CommaWordsSetOffDigitTagSpans) {
 }
 
 TEST(WordListAdjustments, PoolExhaustionIsReportedAndLeavesAListBehind) {
-    TestUnit t({w("書", "カ", 90).accent(1), w("き", "キ", 402), w("ます", "マス", 250)});
+    TestUnit t({word("書", "カ", 90).accent(1), word("き", "キ", 402), word("ます", "マス", 250)});
     NodePool pool(8);
     ASSERT_TRUE(pool.reset());
     EXPECT_EQ(joinStemPairs(t.unit, pool), LNG2RET_NOMEM);
