@@ -313,6 +313,13 @@ COPULA_CONTEXT = {("助動詞", "特殊・ダ", "連用タ接続"): (3, 1)}
 PREDICATE_CONTEXT = {("助動詞", "ある"): (3, 1)}
 
 
+# Nouns whose nucleus in the source is one Tokyo speakers use less than another they also use:
+# 人 ヒト’ (ヒト’ガ), とき and 時 トキ’, 心 ココロ’, ところ and 所 トコロ’, 映画 エ’ーガ. Keyed by
+# surface and pronunciation; applies to the plain and dependent nouns, not to suffixes.
+NOUN_ACCENT = {("人", "ヒト"): 2, ("とき", "トキ"): 2, ("時", "トキ"): 2, ("心", "ココロ"): 3,
+               ("ところ", "トコロ"): 3, ("所", "トコロ"): 3, ("映画", "エーガ"): 1}
+
+
 ZURU_VERBS = "サ変・−ズル"
 
 
@@ -340,6 +347,8 @@ def split_entry(rules, e, problems, bases=None):
     surface = to_full_width(e.surface)
     pron = feats[8] if len(feats) > 8 else "*"
     acc = accent_of(feats[9]) if len(feats) > 9 else None
+    if len(feats) > 8 and feats[0] == "名詞" and feats[1] in ("一般", "非自立", "副詞可能"):
+        acc = NOUN_ACCENT.get((e.surface, feats[8]), acc)
     chain = feats[10] if len(feats) > 10 else "*"
     if len(feats) > 8 and (feats[0], feats[1]) == ("名詞", "接尾"):
         chain = SUFFIX_CHAIN.get((e.surface, feats[8]), chain)

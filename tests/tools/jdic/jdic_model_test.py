@@ -146,6 +146,20 @@ class AccentTest(unittest.TestCase):
             out = jm.split_entry(RULES, entry(surface, feature), [])
             self.assertEqual(out[0].nibbles[:4], want, surface)
 
+    def test_nouns_take_the_tokyo_nucleus_the_table_gives(self):
+        cases = [
+            ("人", "名詞,一般,*,*,*,*,人,ヒト,ヒト,0/2,C3", 2),
+            ("とき", "名詞,非自立,一般,*,*,*,とき,トキ,トキ,1/2,C3", 2),
+            ("ところ", "名詞,非自立,副詞可能,*,*,*,ところ,トコロ,トコロ,0/3,C2", 3),
+            # other readings and the suffixes keep the source's nucleus
+            ("人", "名詞,接尾,一般,*,*,*,人,ジン,ジン,1/2,C3", 1),
+            ("人", "名詞,接尾,一般,*,*,*,人,ヒト,ヒト,0/2,C3", 0),
+            ("心", "名詞,一般,*,*,*,*,心,シン,シン,2/2,C1", 2),
+        ]
+        for surface, feature, want in cases:
+            out = jm.split_entry(RULES, entry(surface, feature), [])
+            self.assertEqual(out[0].accent, want, (surface, feature))
+
     def test_auxiliary_ある_keeps_its_nucleus_after_a_verb(self):
         out = jm.split_entry(RULES, entry(
             "ある", "助動詞,*,*,*,五段・ラ行アル,基本形,ある,アル,アル,1/2,動詞%F1"), [])
