@@ -576,9 +576,10 @@ void mergePass(UnitContext& unit, bool second) {
                     const int16_t own = x->accentPosition;
                     keepAccent();
                     // A word that accents the flat clause before it (the dependent noun の
-                    // after a verb: キク’ノワ) puts the nucleus there once the two are one.
+                    // after a verb: キク’ノワ) puts the nucleus there once the two are one. A
+                    // dependent noun does so whatever its own accent (ウンテンスルト’キワ).
                     int f2 = 0, v2 = 0;
-                    if (predicateContextPair(*e, *f, &f2, &v2) && own == 0 &&
+                    if (predicateContextPair(*e, *f, &f2, &v2) && (own == 0 || hasClass(f, 1, 3)) &&
                         (f2 == 3 || f2 == 5) && l + v2 >= 1) {
                         int a = l + v2;
                         if (a > 1 && a - 1 < l) {

@@ -426,24 +426,32 @@ using A = std::array<uint8_t, 8>;  // A1, A2, F0, F1, F2, V0, V1, V2
 
 // A word that accents the clause before it after a verb (the dependent noun の: F1 = 3, V1 = 0)
 // does so whether the two were combined in one chunk or merged from two phrases, and only
-// after a predicate.
+// after a predicate. A dependent noun with a nucleus of its own (とき: F1 = 3, V1 = 1) takes the
+// pair's nucleus after a flat verb too, and leaves an accented verb's.
 TEST(PhraseAccent, ContextPairOfAnyWordAfterAPredicate) {
     const A no{0, 0, 0, 3, 0, 0, 0, 0};
+    const A toki{0, 0, 5, 3, 0, 0, 1, 0};
+    const W noNoun = word("ノ").accent(0).klass(1, 3).partOfSpeech(3);
+    const W tokiNoun = word("トキ").accent(2).klass(1, 3).partOfSpeech(3);
     struct Case {
         W first;
+        W noun;
+        A attributes;
         bool twoChunks;
         const char* expected;
     };
     const Case kCases[] = {
-        {word("キク").accent(0).klass(6, 1), false, "キ％ク＊ノワ，"},
-        {word("キク").accent(0).klass(6, 1), true, "キ％ク＊ノワ，"},
-        {word("キク").accent(1).klass(6, 1), true, "キ％＊クノワ，"},
-        {word("ハシ").accent(0).klass(1), true, "ハシノワ，"},  // after a noun: no accent
+        {word("キク").accent(0).klass(6, 1), noNoun, no, false, "キ％ク＊ノワ，"},
+        {word("キク").accent(0).klass(6, 1), noNoun, no, true, "キ％ク＊ノワ，"},
+        {word("キク").accent(1).klass(6, 1), noNoun, no, true, "キ％＊クノワ，"},
+        {word("ハシ").accent(0).klass(1), noNoun, no, true,
+         "ハシノワ，"},  // after a noun: no accent
+        {word("スル").accent(0).klass(6, 1), tokiNoun, toki, true, "スルト＊キワ，"},
+        {word("ミル").accent(1).klass(6, 1), tokiNoun, toki, false, "ミ＊ルトキワ，"},
     };
     for (const Case& c : kCases) {
-        TestUnit u({c.first, word("ノ").accent(0).klass(1, 3).partOfSpeech(3),
-                    word("ワ").accent(0).klass(9).partOfSpeech(279)});
-        std::memcpy(u.nodes[1].accentAttributes, no.data(), 8);
+        TestUnit u({c.first, c.noun, word("ワ").accent(0).klass(9).partOfSpeech(279)});
+        std::memcpy(u.nodes[1].accentAttributes, c.attributes.data(), 8);
         if (c.twoChunks)
             groupChunks(u, {1, 2});
         else

@@ -312,6 +312,12 @@ COPULA_CONTEXT = {("助動詞", "特殊・ダ", "連用タ接続"): (3, 1)}
 # one (雨である ア’メデアル), as Tokyo speech says it. Keyed by part of speech and base form.
 PREDICATE_CONTEXT = {("助動詞", "ある"): (3, 1)}
 
+# Combination type and value after a verb and after an adjective for the noun とき, which joins
+# the clause it ends: after a flat predicate its first mora carries the nucleus (死んだとき
+# シンダト’キ, 運転するとき ウンテンスルト’キ), after an accented one the predicate keeps its own (ミ’タトキ).
+# Keyed by surface and pronunciation.
+CLAUSE_NOUN_CONTEXT = {("とき", "トキ"): (3, 1), ("時", "トキ"): (3, 1)}
+
 
 # Nouns whose nucleus in the source is one Tokyo speakers use less than another they also use:
 # 人 ヒト’ (ヒト’ガ), とき and 時 トキ’, 心 ココロ’, ところ and 所 トコロ’, 映画 エ’ーガ. Keyed by
@@ -368,6 +374,9 @@ def split_entry(rules, e, problems, bases=None):
     predicate = PREDICATE_CONTEXT.get((feats[0], feats[6])) if len(feats) > 6 else None
     if predicate is not None:
         nib = nib[:4] + predicate + nib[6:]
+    clause = CLAUSE_NOUN_CONTEXT.get((e.surface, pron)) if feats[0] == "名詞" else None
+    if clause is not None:
+        nib = nib[:4] + clause + clause
     reading = pron
     if is_katakana(e.surface) and morae(e.surface) is not None:
         # A word spelled in katakana reads as it is spelled; the source's pronunciation
