@@ -159,6 +159,9 @@ class AccentTest(unittest.TestCase):
         for surface, feature, want in cases:
             out = jm.split_entry(RULES, entry(surface, feature), [])
             self.assertEqual(out[0].accent, want, (surface, feature))
+        # とき carries the pair that puts a flat clause's nucleus on its first mora
+        toki = jm.split_entry(RULES, entry("とき", "名詞,非自立,副詞可能,*,*,*,とき,トキ,トキ,1/2,C3"), [])
+        self.assertEqual(toki[0].nibbles[4:], (3, 1, 3, 1))
 
     def test_auxiliary_ある_keeps_its_nucleus_after_a_verb(self):
         out = jm.split_entry(RULES, entry(
