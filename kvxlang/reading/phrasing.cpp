@@ -19,6 +19,7 @@ constexpr uint16_t kPosNi = 253;              // に
 constexpr uint16_t kPosYou = 130;             // よう of ように
 constexpr uint16_t kPosNaiFirst = 148;        // forms of the auxiliary ない: なかっ ...
 constexpr uint16_t kPosNaiLast = 152;         // ... to なけれ
+constexpr uint16_t kPosNaiShort = 153;        // なきゃ, なけりゃ
 constexpr uint16_t kPosNaiDe = 229;           // ない before で
 constexpr uint16_t kPosNaiForm = 150;         // ない ending a clause
 constexpr uint16_t kPosNode = 282;            // ので
@@ -43,6 +44,13 @@ constexpr uint16_t kPosVerbalNoun = 2;        // a noun that takes する
 constexpr uint16_t kPosSuruFirst = 108;       // forms of する from し (未然) ...
 constexpr uint16_t kPosSuruLast = 115;        // ... to せよ (命令)
 constexpr uint16_t kPosSuffixNoun = 11;       // a suffix noun after a stem (性, 線)
+constexpr uint16_t kPosSuruIrrealis = 108;    // し, しよ of する before ない, よう
+constexpr uint16_t kPosMasu = 231;            // ます
+constexpr uint16_t kPosMasho = 232;           // ましょ
+constexpr uint16_t kPosMashi = 238;           // まし
+constexpr uint16_t kPosKa = 307;              // か
+constexpr uint16_t kPosTara = 196;            // たら
+constexpr uint16_t kPosChau = 58;             // ちゃ of ちゃう
 
 // The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
 bool teForm(const WordNode& e) {
@@ -225,14 +233,42 @@ bool particleBeforeVerb(const WordNode& q, const WordNode& r) {
     return r.prosodicClass == 6 || r.prosodicClass == 7 || hasClass(&r, 12, 4);
 }
 
-// An accented verbal noun before a form of する (マ’ンゾク|シテイナイ, ギ’ロン|スベキダ): one
-// phrase keeps one nucleus, and the noun's would be lost to the verb's, so the する form starts a
-// phrase of its own. A flat noun and する read as one phrase (ベンキョーシナ’キャ); the passive
-// and causative stem さ makes one verb with the noun (ハッケンサレタ).
+// An ending after a form of する that brings a nucleus of its own: the polite ます
+// (シマ’シタ), the negative ない (シナ’クテ), べき (スベ’キダ), the conditional ば and たら
+// (ス’レバ, シタ’ラ), も and か after て (シテ’モ, シテ’カ), the contracted てしまう
+// (シチャ’ッタ), the volitional しよう and the request ください (シテクダサ’イ). The plain forms
+// した, して, する, している and しなさい bring none.
+bool suruEndingCarriesNucleus(const WordNode& suru) {
+    const uint16_t sp = suru.partOfSpeech();
+    if (sp == kPosSuruIrrealis && moraCountOf(&suru) == 2) return true;  // しよ of しよう
+    if (isPauseOrPhrase(suru.boundaryState)) return false;
+    for (const WordNode* w = suru.next; w != nullptr; w = w->next) {
+        const uint16_t p = w->partOfSpeech();
+        if (p == kPosMasu || p == kPosMasho || p == kPosMashi ||
+            (p >= kPosNaiFirst && p <= kPosNaiShort) || p == kPosNaiDe || p == kPosBeki ||
+            p == kPosBa || p == kPosMo || p == kPosKa || p == kPosTara || p == kPosChau)
+            return true;
+        if (moraCountOf(w) == 3 && moraIs(moraAt(*w, 0), kKanaKu) &&
+            moraIs(moraAt(*w, 1), kKanaDa) && moraIs(moraAt(*w, 2), kKanaSa))
+            return true;  // くださ of ください
+        const uint8_t c = w->prosodicClass;
+        if (c != 9 && c != 10 && c != 12 && c != 13) return false;
+        if (isPauseOrPhrase(w->boundaryState)) return false;
+    }
+    return false;
+}
+
+// An accented verbal noun before a form of する whose ending brings a nucleus of its own
+// (マ’ンゾク|シテイナイ, ギ’ロン|スベ’キダ, ク’ロー|シマ’シタ): one phrase keeps one nucleus,
+// and the noun's would be lost to the ending's, so the する form starts a phrase of its own.
+// Before a plain ending the two read as one phrase with the noun's nucleus (キ’フシタ,
+// ギ’ロンスル, ド’クショシテイル), as the Tokyo speaker reads them. A flat noun and する read as
+// one phrase (ベンキョーシナ’キャ); the passive and causative stem さ makes one verb with the noun
+// (ハッケンサレタ).
 bool accentedNounBeforeSuru(const WordNode& q, const WordNode& r) {
     const uint16_t rp = r.partOfSpeech();
     return q.partOfSpeech() == kPosVerbalNoun && q.wordAccent > 0 && rp >= kPosSuruFirst &&
-           rp <= kPosSuruLast;
+           rp <= kPosSuruLast && suruEndingCarriesNucleus(r);
 }
 
 // ある of the copula である after a dependent noun or べき (ユーコトデ|ア’ル, スベ’キデ|ア’ル):

@@ -509,28 +509,38 @@ TEST(Phrasing, ParticleInsideAChunkEndsAPhraseBeforeTheVerb) {
     }
 }
 
-// An accented verbal noun and a form of する after it read as two phrases, so that the noun keeps
-// its nucleus; a flat noun, another noun, or the passive stem さ joins the verb (the last two
-// keeping the noun's nucleus, ＊ before a pause).
+// An accented verbal noun and a form of する after it read as two phrases when the ending brings
+// a nucleus of its own (マ’ンゾク|シマ’ス, ド’リョク|スベ’キダ), so that the noun keeps its
+// nucleus; before a plain ending (した, する, して) the two read as one phrase with the noun's
+// nucleus (キ’フシタ). A flat noun, another noun, or the passive stem さ joins the verb (the last
+// two keeping the noun's nucleus, ＊ before a pause).
 TEST(Phrasing, AccentedVerbalNounKeepsItsOwnPhraseBeforeSuru) {
     struct Case {
         int8_t nounAccent;
         uint16_t nounPos, suruPos;
+        const char* ending;
+        uint16_t endingPos;
         const char* expected;
     };
     const Case kCases[] = {
-        {1, 2, 110, "マ’ンゾク　シ％タ，"}, {1, 2, 111, "マ’ンゾク　シ％タ，"},
-        {1, 2, 113, "マ’ンゾク　シ％タ，"}, {0, 2, 110, "マンゾクシ％タ，"},
-        {1, 1, 110, "マ＊ンゾクシ％タ，"},  {1, 2, 107, "マ＊ンゾクシ％タ，"},
+        {1, 2, 110, "マス", 231, "マ’ンゾク　シマス，"},
+        {1, 2, 111, "ベキ", 389, "マ’ンゾク　シベキ，"},
+        {1, 2, 108, "ナイ", 150, "マ’ンゾク　シナイ，"},
+        {1, 2, 113, "バ", 284, "マ’ンゾク　シバ，"},
+        {1, 2, 110, "タ", 197, "マ＊ンゾクシ％タ，"},
+        {1, 2, 111, "ト", 255, "マ＊ンゾクシ％ト，"},
+        {0, 2, 110, "マス", 231, "マンゾクシマス，"},
+        {1, 1, 110, "タ", 197, "マ＊ンゾクシ％タ，"},
+        {1, 2, 107, "タ", 197, "マ＊ンゾクシ％タ，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({word("マンゾク").accent(c.nounAccent).klass(1, 1).partOfSpeech(c.nounPos),
                     word("シ").accent(0).klass(6, 5).partOfSpeech(c.suruPos),
-                    word("タ").accent(0).klass(10).partOfSpeech(197)});
+                    word(c.ending).accent(0).klass(10).partOfSpeech(c.endingPos)});
         groupChunks(u, {3});
         EXPECT_EQ(u.writeWithRules(0), 0);
         EXPECT_EQ(u.result(), c.expected)
-            << int{c.nounAccent} << " " << c.nounPos << " " << c.suruPos;
+            << int{c.nounAccent} << " " << c.nounPos << " " << c.suruPos << " " << c.ending;
     }
 }
 
