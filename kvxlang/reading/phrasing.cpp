@@ -479,6 +479,13 @@ bool particlePhraseStaysApart(const WordNode& e, const WordNode& f) {
     return e.partOfSpeech() != kPosQuotingTo && !teForm(e);
 }
 
+// A phrase in the genitive の before a noun of its own (テーブルノ|ワ’キニ, ヒトノ|コ’エヲ):
+// Tokyo speech keeps the noun's phrase apart even when it is short; a dependent noun after の
+// (ノ|タメ, ノ|ナカ) is left to the merging rules.
+bool genitiveBeforeContentNoun(const WordNode& e, const WordNode& f) {
+    return e.partOfSpeech() == kPosNo && f.prosodicClass == 1 && f.subclass != 3;
+}
+
 // くださ of ください after a verb stem or verbal noun with the honorific お or ご
 // (オツタエクダサ’イ, ゴエンリョクダサ’イ, オスワリクダサ’イ): the two make one honorific request.
 bool kudasaAfterHonorificStem(const WordNode& e, const WordNode& f) {
@@ -608,6 +615,7 @@ void mergePass(UnitContext& unit, bool second) {
                 } else if (e->accentPosition == 0 && leadsIntoF && n < 4 &&
                            e->partOfSpeech() != kPosObjectParticle && e->partOfSpeech() != kPosMo &&
                            !particlePhraseStaysApart(*e, *f) &&
+                           !genitiveBeforeContentNoun(*e, *f) &&
                            !(e->partOfSpeech() == kPosDeterminer && x->accentPosition == 1)) {
                     const int16_t own = x->accentPosition;
                     keepAccent();

@@ -329,6 +329,12 @@ TEST(Phrasing, ShortFlatPhraseMergesIntoTheChunkItModifies) {
         // So does a phrase ending in も (ナニモ|シラナイ).
         {word("サクラモ").accent(0).klass(1).partOfSpeech(298), word("ヤマダ").accent(2).klass(1),
          true, "サクラモ　ヤマ’ダ，"},
+        // So does a phrase in the genitive の before a noun of its own; a dependent noun after
+        // it (ノ|タメ) still merges.
+        {word("サクラノ").accent(0).klass(1).partOfSpeech(251), word("ヤマダ").accent(2).klass(1),
+         true, "サクラノ　ヤマ’ダ，"},
+        {word("サクラノ").accent(0).klass(1).partOfSpeech(251),
+         word("ヤマダ").accent(2).klass(1, 3), true, "サクラノヤマ’ダ，"},
         // A determiner keeps apart from a noun accented on its first mora only.
         {word("ソノ").accent(0).klass(1).partOfSpeech(24), word("ネコゼ").accent(1).klass(1), true,
          "ソノ　ネ’コゼ，"},
@@ -582,8 +588,9 @@ TEST(Phrasing, PhraseInAParticleKeepsApartFromTheContentWordAfterIt) {
         {"ニ", 253, 1, "サクラニ　ヤマ’ダ，"},    {"デ", 258, 1, "サクラデ　ヤマ’ダ，"},
         {"ニ", 253, 3, "サクラニ　ヤマ’ダ，"},  // a determiner
         {"ガ", 250, 6, "サクラガ＆　ヤマ＊ダ，"}, {"ニ", 253, 7, "サクラニ　ヤマ＊ダ，"},
-        {"ノ", 251, 1, "サクラノヤマ’ダ，"},      {"ガ", 250, 10, "サクラガ＆ヤマ’ダ，"},
-        {"ト", 255, 6, "サクラトヤマ’ダ，"},      {"テ", 276, 6, "サクラテヤマ’ダ，"},
+        {"ノ", 251, 1, "サクラノ　ヤマ’ダ，"},  // the genitive keeps apart from its noun too
+        {"ガ", 250, 10, "サクラガ＆ヤマ’ダ，"},   {"ト", 255, 6, "サクラトヤマ’ダ，"},
+        {"テ", 276, 6, "サクラテヤマ’ダ，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({word("サクラ").accent(0).klass(c.pos == 276 ? 6 : 1),
