@@ -11,46 +11,49 @@
 namespace kvxlang {
 namespace {
 
-constexpr uint16_t kPosObjectParticle = 252;  // を
-constexpr uint16_t kPosMo = 298;              // も
-constexpr uint16_t kPosNo = 251;              // の
-constexpr uint16_t kPosQuotingTo = 255;       // と
-constexpr uint16_t kPosNi = 253;              // に
-constexpr uint16_t kPosYou = 130;             // よう of ように
-constexpr uint16_t kPosNaiFirst = 148;        // forms of the auxiliary ない: なかっ ...
-constexpr uint16_t kPosNaiLast = 152;         // ... to なけれ
-constexpr uint16_t kPosNaiShort = 153;        // なきゃ, なけりゃ
-constexpr uint16_t kPosNaiDe = 229;           // ない before で
-constexpr uint16_t kPosNaiForm = 150;         // ない ending a clause
-constexpr uint16_t kPosNode = 282;            // ので
-constexpr uint16_t kPosBa = 284;              // ば
-constexpr uint16_t kPosDependentNoun = 3;     // こと, の, ため
-constexpr uint16_t kPosPrefixO = 80;          // お before a noun
-constexpr uint16_t kPosPrefixGo = 81;         // ご before a noun
-constexpr uint16_t kHiraganaO = 0x82A8;       // お
-constexpr uint16_t kHiraganaGo = 0x82B2;      // ご
-constexpr uint16_t kHiraganaTsu = 0x82C2;     // つ of について
-constexpr uint16_t kHiraganaYo = 0x82E6;      // よ of によって
-constexpr uint16_t kHiraganaTo = 0x82C6;      // と of にとって
-constexpr uint16_t kKanjiTai = 0x91CE;        // 対 of に対して
-constexpr uint16_t kKanjiKan = 0x8AD6;        // 関 of に関して
-constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
-constexpr uint16_t kPosCopulaDe = 220;        // で of である
-constexpr uint16_t kPosAru = 184;             // ある
-constexpr uint16_t kPosBeki = 389;            // べき
-constexpr uint16_t kPosNumeral = 12;          // a number written in digits or kanji
-constexpr uint16_t kPosPrefix = 82;           // a prefix before a noun
-constexpr uint16_t kPosVerbalNoun = 2;        // a noun that takes する
-constexpr uint16_t kPosSuruFirst = 108;       // forms of する from し (未然) ...
-constexpr uint16_t kPosSuruLast = 115;        // ... to せよ (命令)
-constexpr uint16_t kPosSuffixNoun = 11;       // a suffix noun after a stem (性, 線)
-constexpr uint16_t kPosSuruIrrealis = 108;    // し, しよ of する before ない, よう
-constexpr uint16_t kPosMasu = 231;            // ます
-constexpr uint16_t kPosMasho = 232;           // ましょ
-constexpr uint16_t kPosMashi = 238;           // まし
-constexpr uint16_t kPosKa = 307;              // か
-constexpr uint16_t kPosTara = 196;            // たら
-constexpr uint16_t kPosChau = 58;             // ちゃ of ちゃう
+constexpr uint16_t kPosObjectParticle = 252;         // を
+constexpr uint16_t kPosMo = 298;                     // も
+constexpr uint16_t kPosNo = 251;                     // の
+constexpr uint16_t kPosQuotingTo = 255;              // と
+constexpr uint16_t kPosNi = 253;                     // に
+constexpr uint16_t kPosYou = 130;                    // よう of ように
+constexpr uint16_t kPosNaiFirst = 148;               // forms of the auxiliary ない: なかっ ...
+constexpr uint16_t kPosNaiLast = 152;                // ... to なけれ
+constexpr uint16_t kPosNaiShort = 153;               // なきゃ, なけりゃ
+constexpr uint16_t kPosNaiDe = 229;                  // ない before で
+constexpr uint16_t kPosNaiForm = 150;                // ない ending a clause
+constexpr uint16_t kPosNode = 282;                   // ので
+constexpr uint16_t kPosBa = 284;                     // ば
+constexpr uint16_t kPosDependentNoun = 3;            // こと, の, ため
+constexpr uint16_t kPosPrefixO = 80;                 // お before a noun
+constexpr uint16_t kPosPrefixGo = 81;                // ご before a noun
+constexpr uint16_t kHiraganaO = 0x82A8;              // お
+constexpr uint16_t kHiraganaGo = 0x82B2;             // ご
+constexpr uint16_t kHiraganaTsu = 0x82C2;            // つ of について
+constexpr uint16_t kHiraganaYo = 0x82E6;             // よ of によって
+constexpr uint16_t kHiraganaTo = 0x82C6;             // と of にとって
+constexpr uint16_t kKanjiTai = 0x91CE;               // 対 of に対して
+constexpr uint16_t kKanjiKan = 0x8AD6;               // 関 of に関して
+constexpr uint16_t kPosDeterminer = 24;              // この, その, ある
+constexpr uint16_t kPosCopulaDe = 220;               // で of である
+constexpr uint16_t kPosAru = 184;                    // ある
+constexpr uint16_t kPosBeki = 389;                   // べき
+constexpr uint16_t kPosNumeral = 12;                 // a number written in digits or kanji
+constexpr uint16_t kPosPrefix = 82;                  // a prefix before a noun
+constexpr uint16_t kPosVerbalNoun = 2;               // a noun that takes する
+constexpr uint16_t kPosSuruFirst = 108;              // forms of する from し (未然) ...
+constexpr uint16_t kPosSuruLast = 115;               // ... to せよ (命令)
+constexpr uint16_t kPosSuffixNoun = 11;              // a suffix noun after a stem (性, 線)
+constexpr uint16_t kPosAttachedAdjectiveStem = 528;  // にく, やす, づら after a verb stem
+constexpr uint8_t kClassDependentVerb = 12;          // いる, しまう, くる after a te-form
+constexpr uint8_t kSubclassDependentVerb = 4;
+constexpr uint16_t kPosSuruIrrealis = 108;  // し, しよ of する before ない, よう
+constexpr uint16_t kPosMasu = 231;          // ます
+constexpr uint16_t kPosMasho = 232;         // ましょ
+constexpr uint16_t kPosMashi = 238;         // まし
+constexpr uint16_t kPosKa = 307;            // か
+constexpr uint16_t kPosTara = 196;          // たら
+constexpr uint16_t kPosChau = 58;           // ちゃ of ちゃう
 
 // The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
 bool teForm(const WordNode& e) {
@@ -116,6 +119,22 @@ std::vector<PhraseChunk*> chunkList(UnitContext& unit) {
 }
 
 }  // namespace
+
+void settleDependentIru(UnitContext& unit) {
+    for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {
+        if (w->partOfSpeech() != kPosAttachedAdjectiveStem || moraCountOf(w) != 1 ||
+            !moraIs(w->moraCodes[0], kKanaI) || w->prev == nullptr || !teForm(*w->prev) ||
+            w->next == nullptr)
+            continue;
+        const uint16_t p = w->next->partOfSpeech();
+        if ((p >= kPosNaiFirst && p <= kPosNaiShort) || p == kPosNaiDe) {
+            w->prosodicClass = kClassDependentVerb;
+            w->subclass = kSubclassDependentVerb;
+            w->wordAccent = 0;  // いる is flat
+            w->accentPosition = 0;
+        }
+    }
+}
 
 void placeShortPauses(UnitContext& unit) {
     for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {
