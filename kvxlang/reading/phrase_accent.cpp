@@ -10,6 +10,7 @@ namespace {
 constexpr uint16_t kPosSuffixVerb = 41;            // れる, られる, せる, させる
 constexpr uint16_t kPosConjunctiveGa = 274;        // が joining two clauses
 constexpr uint16_t kPosPast = 197;                 // た, だ
+constexpr uint16_t kPosBeki = 389;                 // べき
 constexpr uint16_t kPosMasu = 231;                 // ます
 constexpr uint16_t kPosDesu = 221;                 // です
 constexpr uint16_t kPosMasho = 232;                // ましょ
@@ -470,6 +471,16 @@ int clampedAccent(const WordNode& w, int a) {
     return a > w.phraseLength ? w.phraseLength : a;
 }
 
+// An auxiliary or conjugation ending after a verb, an adjective or another ending (書い|た,
+// ござい|ました, なかっ|た): it never starts a phrase of its own, whatever nucleus it brings.
+// べき keeps the phrase it may start (ココロザ’ス|ベ’キデワ).
+bool endingOfPredicate(const WordNode& q, const WordNode& s) {
+    if (s.prosodicClass != 10 && s.prosodicClass != 13) return false;
+    if (s.partOfSpeech() == kPosBeki) return false;
+    const uint8_t c = q.prosodicClass;
+    return c == 6 || c == 7 || c == 10 || c == 12 || c == 13;
+}
+
 void splitPhrase(WordNode* w, WordNode* e) {
     WordNode* q = w;
     int t = w->phraseLength;
@@ -485,7 +496,7 @@ void splitPhrase(WordNode* w, WordNode* e) {
         const int c = moraCountOf(s);
         s->phraseLength = static_cast<uint16_t>(t + c);
         const bool cut =
-            !isBoundary(s->boundaryState) &&
+            !isBoundary(s->boundaryState) && !endingOfPredicate(*q, *s) &&
             (((q != w || w->accentPosition != w->phraseLength) && f > 2 && f < 7 && v > 0) ||
              (s->next && v == c && f2 > 2 && f2 < 7 && v2 == 0 && (q != w || c > 1)) ||
              result == kCombineSplit);

@@ -243,6 +243,21 @@ TEST(PhraseAccent, NucleusMovesOffSpecialMoraeAndTypesApply) {
         {{word("サクラ").accent(1).klass(1), word("ホンダ").accent(0).klass(1)},
          {A{}, A{0, 0, 6, 0, 0, 1, 0, 0}},
          "サ’クラ　ホ＊ンダ，"},
+        // A word with a nucleus of its own after a particle starts a phrase when the phrase is
+        // split; an auxiliary after a verb form or another auxiliary never does (カ’イマシタ,
+        // not カ’イマシ|タ).
+        {{word("カイ").accent(1).klass(6, 1), word("ワ").accent(0).klass(9).partOfSpeech(279),
+          word("タ").accent(0).klass(10).partOfSpeech(197), word("ヨ").accent(0).klass(9)},
+         {A{}, A{}, A{0, 0, 5, 0, 0, 1, 0, 0}},
+         "カ’イワ　タ”ヨ，"},
+        {{word("カ").accent(1).klass(6, 1).partOfSpeech(91),
+          word("イ").accent(0).klass(13, 1).partOfSpeech(411),
+          word("タ").accent(0).klass(10).partOfSpeech(197),
+          word("ノ").accent(0).klass(9).partOfSpeech(251),
+          word("デス").accent(0).klass(10).partOfSpeech(221)},
+         {A{}, A{}, A{0, 0, 0, 3, 5, 0, 1, 14}, A{0, 0, 1, 3, 1, 0, 0, 0},
+          A{0, 0, 3, 1, 3, 1, 0, 0}},
+         "カ＊イタノデス，"},
     };
     for (const Case& c : kCases) EXPECT_EQ(read(c.words, c.at), c.expected);
 }
