@@ -24,6 +24,7 @@ constexpr uint16_t kKanaNa = 0x8369;        // ナ
 constexpr uint16_t kKanaNi = 0x836A;        // ニ
 constexpr uint16_t kKanaNo = 0x836D;        // ノ
 constexpr uint16_t kKanaHe = 0x8377;        // ヘ
+constexpr uint16_t kKanaMa = 0x837D;        // マ
 constexpr uint16_t kKanaMo = 0x8382;        // モ
 constexpr uint16_t kKanaYu = 0x8386;        // ユ
 constexpr uint16_t kKanaRa = 0x8389;        // ラ

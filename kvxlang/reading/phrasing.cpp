@@ -505,6 +505,13 @@ bool genitiveBeforeContentNoun(const WordNode& e, const WordNode& f) {
     return e.partOfSpeech() == kPosNo && f.prosodicClass == 1 && f.subclass != 3;
 }
 
+// The polite いま of います after a te-form where the analysis took it as a verb stem of its own
+// (て|いま|す): the dependent verb いる and ます.
+bool politeIruAsVerb(const WordNode& f) {
+    return f.prosodicClass == 6 && moraCountOf(&f) == 2 && moraIs(moraAt(f, 0), kKanaI) &&
+           moraIs(moraAt(f, 1), kKanaMa);
+}
+
 // くださ of ください after a verb stem or verbal noun with the honorific お or ご
 // (オツタエクダサ’イ, ゴエンリョクダサ’イ, オスワリクダサ’イ): the two make one honorific request.
 bool kudasaAfterHonorificStem(const WordNode& e, const WordNode& f) {
@@ -621,6 +628,14 @@ void mergePass(UnitContext& unit, bool second) {
                            (determinerBeforeDependent(*e) || naiBeforeDependent(*e))) {
                     // One word in effect: the first nucleus stays (ド’ノヨーナ, ア’ルシュノ),
                     // else the noun's (ソノママ’ニ, コノヨ’ーナ).
+                    if (e->accentPosition != 0)
+                        takeAccent();
+                    else
+                        keepAccent();
+                } else if (e == f->prev && teForm(*e) && politeIruAsVerb(*f)) {
+                    // The te-form and the polite いる after it read as one phrase with the
+                    // te-form's nucleus (オモ’ッテイマス, ツヨ’メテイマス), after a flat one with
+                    // that of ます (サイテイマ’シタ, シッテイマ’スカ).
                     if (e->accentPosition != 0)
                         takeAccent();
                     else

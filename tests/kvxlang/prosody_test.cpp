@@ -500,6 +500,34 @@ TEST(Phrasing, FlatTeFormJoinsTheSubsidiaryVerb) {
     }
 }
 
+// The polite いま of います after a te-form, taken by the analysis as a verb of its own, reads
+// in one phrase with the te-form: with the te-form's nucleus after an accented verb, with that of
+// ます after a flat one. Another verb after a te-form keeps its own phrase.
+TEST(Phrasing, TeFormAndPoliteIruReadAsOnePhrase) {
+    struct Case {
+        uint8_t verbAccent;
+        const char* second;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {0, "イマ", "ヨンデイマシ％タ，"},
+        {2, "イマ", "ヨ’ンデイマシ％タ，"},
+        {0, "イカ", "ヨンデ　イカシ％タ，"},
+        {2, "イカ", "ヨ’ンデ　イカシ％タ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("ヨン").accent(c.verbAccent).klass(6, 1),
+                    word("デ").accent(0).klass(9).partOfSpeech(277),
+                    word(c.second).accent(0).klass(6, 1).partOfSpeech(93),
+                    word("シタ").accent(0).klass(13, 1).partOfSpeech(427)});
+        groupChunks(u, {2, 2});
+        u.chunks[0].target = &u.chunks[1];
+        u.chunks[0].relationType = 1;
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
 // A case or binding particle that the analysis keeps in one chunk with the verb after it ends a
 // phrase there; the particle of a te-form and the quoting と stay with the verb.
 TEST(Phrasing, ParticleInsideAChunkEndsAPhraseBeforeTheVerb) {
