@@ -11,6 +11,8 @@ constexpr uint16_t kPosSuffixVerb = 41;            // れる, られる, せる,
 constexpr uint16_t kPosConjunctiveGa = 274;        // が joining two clauses
 constexpr uint16_t kPosPast = 197;                 // た, だ
 constexpr uint16_t kPosBeki = 389;                 // べき
+constexpr uint16_t kPosDarou = 217;                // だろ of だろう
+constexpr uint16_t kPosDeshou = 222;               // でしょ of でしょう
 constexpr uint16_t kPosMasu = 231;                 // ます
 constexpr uint16_t kPosDesu = 221;                 // です
 constexpr uint16_t kPosMasho = 232;                // ましょ
@@ -186,8 +188,12 @@ void adjustWordAccents(UnitContext& unit) {
             }
         }
         if (w->prosodicClass == 9 || w->prosodicClass == 10) {
-            if ((q == nullptr || isBoundary(q->boundaryState)) && at[kV0] != 0)
-                setAccent(*w, value(at[kV0]));
+            const bool startsPhrase = q == nullptr || isBoundary(q->boundaryState);
+            if (startsPhrase && at[kV0] != 0) setAccent(*w, value(at[kV0]));
+            // The conjectural だろう and でしょう that start a phrase carry the nucleus on their
+            // second mora (ダロ’ー, デショ’ー).
+            if (startsPhrase && (pos == kPosDarou || pos == kPosDeshou) && moraCountOf(w) == 2)
+                setAccent(*w, 2);
             continue;
         }
         if (hasClass(w, 6, 2)) {

@@ -51,6 +51,8 @@ constexpr uint16_t kPosSuruIrrealis = 108;  // し, しよ of する before な�
 constexpr uint16_t kPosMasu = 231;          // ます
 constexpr uint16_t kPosMasho = 232;         // ましょ
 constexpr uint16_t kPosMashi = 238;         // まし
+constexpr uint16_t kPosDarou = 217;         // だろ of だろう
+constexpr uint16_t kPosDeshou = 222;        // でしょ of でしょう
 constexpr uint16_t kPosKa = 307;            // か
 constexpr uint16_t kPosTara = 196;          // たら
 constexpr uint16_t kPosChau = 58;           // ちゃ of ちゃう
@@ -375,6 +377,16 @@ bool suffixAfterAdjectivalStem(const WordNode& q, const WordNode& r) {
     return hasClass(&q, 1, 7) && r.partOfSpeech() == kPosSuffixNoun;
 }
 
+// The conjectural だろう or でしょう after a verb, an adjective, an auxiliary or the dependent noun
+// ん (クル|ダロ’ー, ナイ|デショ’ー, スルン|デショ’ー): it brings a nucleus of its own and starts
+// its own phrase, as the Tokyo speaker reads it.
+bool conjectureAfterPredicate(const WordNode& q, const WordNode& r) {
+    const uint16_t rp = r.partOfSpeech();
+    if (rp != kPosDarou && rp != kPosDeshou) return false;
+    const uint8_t c = q.prosodicClass;
+    return c == 6 || c == 7 || c == 10 || c == 13 || hasClass(&q, 1, 3);
+}
+
 // Pairs that the analysis may keep in one chunk but that Tokyo speech reads as two phrases,
 // the second starting its own (a minor boundary after q).
 bool startsOwnPhrase(const WordNode& q, const WordNode& r) {
@@ -390,7 +402,8 @@ bool startsOwnPhrase(const WordNode& q, const WordNode& r) {
     // (サイテー|サンニチ, セーゴ|ロッカゲツ, アポロ|ジューイチゴー).
     if ((q.prosodicClass == 1 || q.prosodicClass == 8) && r.partOfSpeech() == kPosNumeral)
         return true;
-    return aruAfterDependentNoun(q, r) || accentedNounBeforeSuru(q, r);
+    return aruAfterDependentNoun(q, r) || accentedNounBeforeSuru(q, r) ||
+           conjectureAfterPredicate(q, r);
 }
 
 }  // namespace

@@ -763,6 +763,31 @@ TEST(Phrasing, IruWithItsOwnNucleusAfterAnAccentedTeForm) {
     }
 }
 
+// The conjectural だろう and でしょう after a verb, an adjective, an auxiliary or the dependent
+// noun ん start their own phrase with the nucleus on their second mora; after a noun they stay
+// in its phrase.
+TEST(Phrasing, ConjectureStartsItsOwnPhraseAfterAPredicate) {
+    struct Case {
+        const char* first;
+        uint8_t firstClass, firstSubclass;
+        uint16_t conjecturePos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"クル", 6, 1, 217, "クル　ダロ＊ウ，"},     {"ナイ", 10, 0, 222, "ナイ　ダロ’ウ，"},
+        {"スルン", 1, 3, 222, "スルン　ダロ’ウ，"}, {"ガクセー", 1, 0, 222, "ガク％セーダロウ，"},
+        {"クル", 6, 1, 221, "クルダロウ，"},  // not a conjecture
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word(c.first).accent(0).klass(c.firstClass, c.firstSubclass),
+                    word("ダロ").accent(0).klass(10).partOfSpeech(c.conjecturePos),
+                    word("ウ").accent(0).klass(10).partOfSpeech(167)});
+        groupChunks(u, {3});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.first << " " << c.conjecturePos;
+    }
+}
+
 // A pronoun and a noun after it keep two phrases; a noun before a noun, or a pronoun before a
 // dependent noun, does not start one.
 TEST(Phrasing, PronounKeepsItsOwnPhraseBeforeANoun) {
