@@ -12,6 +12,7 @@ constexpr uint16_t kKanaKa = 0x834A;        // カ
 constexpr uint16_t kKanaKi = 0x834C;        // キ
 constexpr uint16_t kKanaGi = 0x834D;        // ギ
 constexpr uint16_t kKanaKu = 0x834E;        // ク
+constexpr uint16_t kKanaKe = 0x8350;        // ケ
 constexpr uint16_t kKanaSa = 0x8354;        // サ
 constexpr uint16_t kKanaTa = 0x835E;        // タ
 constexpr uint16_t kKanaDa = 0x835F;        // ダ

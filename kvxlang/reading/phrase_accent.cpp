@@ -13,6 +13,8 @@ constexpr uint16_t kPosPast = 197;                 // た, だ
 constexpr uint16_t kPosBeki = 389;                 // べき
 constexpr uint16_t kPosDarou = 217;                // だろ of だろう
 constexpr uint16_t kPosDeshou = 222;               // でしょ of でしょう
+constexpr uint16_t kPosMo = 298;                   // も, もの
+constexpr uint16_t kPosDake = 299;                 // だけ
 constexpr uint16_t kPosMasu = 231;                 // ます
 constexpr uint16_t kPosDesu = 221;                 // です
 constexpr uint16_t kPosMasho = 232;                // ましょ
@@ -93,6 +95,15 @@ bool adjustForAttribute2(WordNode& w) {
     }
     if (at[kF0] == 5 && value(at[kV0]) > 1) --at[kV0];
     return true;
+}
+
+bool nucleusOnSecondAtPhraseStart(const WordNode& w) {
+    if (moraCountOf(&w) != 2) return false;
+    const uint16_t pos = w.partOfSpeech();
+    if (pos == kPosDarou || pos == kPosDeshou) return true;
+    if (pos == kPosMo) return moraIs(w.moraCodes[0], kKanaMo) && moraIs(w.moraCodes[1], kKanaNo);
+    if (pos == kPosDake) return moraIs(w.moraCodes[0], kKanaDa) && moraIs(w.moraCodes[1], kKanaKe);
+    return false;
 }
 
 // A particle that may stand between an interrogative and も without keeping its accent: に, と,
@@ -190,10 +201,9 @@ void adjustWordAccents(UnitContext& unit) {
         if (w->prosodicClass == 9 || w->prosodicClass == 10) {
             const bool startsPhrase = q == nullptr || isBoundary(q->boundaryState);
             if (startsPhrase && at[kV0] != 0) setAccent(*w, value(at[kV0]));
-            // The conjectural だろう and でしょう that start a phrase carry the nucleus on their
-            // second mora (ダロ’ー, デショ’ー).
-            if (startsPhrase && (pos == kPosDarou || pos == kPosDeshou) && moraCountOf(w) == 2)
-                setAccent(*w, 2);
+            // The conjectural だろう and でしょう, and もの and だけ, that start a phrase carry the
+            // nucleus on their second mora (ダロ’ー, デショ’ー, モノ’デス, ダケ’デ).
+            if (startsPhrase && nucleusOnSecondAtPhraseStart(*w)) setAccent(*w, 2);
             continue;
         }
         if (hasClass(w, 6, 2)) {

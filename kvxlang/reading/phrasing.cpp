@@ -53,6 +53,8 @@ constexpr uint16_t kPosMasho = 232;         // ましょ
 constexpr uint16_t kPosMashi = 238;         // まし
 constexpr uint16_t kPosDarou = 217;         // だろ of だろう
 constexpr uint16_t kPosDeshou = 222;        // でしょ of でしょう
+constexpr uint16_t kPosDake = 299;          // だけ, のみ
+constexpr uint16_t kPosConjunctive = 272;   // けど, けれども, どころか
 constexpr uint16_t kPosKa = 307;            // か
 constexpr uint16_t kPosTara = 196;          // たら
 constexpr uint16_t kPosChau = 58;           // ちゃ of ちゃう
@@ -387,6 +389,21 @@ bool conjectureAfterPredicate(const WordNode& q, const WordNode& r) {
     return c == 6 || c == 7 || c == 10 || c == 13 || hasClass(&q, 1, 3);
 }
 
+// A particle after a verb, an adjective or an auxiliary that reads as a word of its own, with its
+// own nucleus: もの (コタエ’ル|モノ’デス), だけ (ク’ウ|ダケ’デスヨ) and the long conjunctive
+// particles けれども and どころか (ワル’カッタ|ケ’レドモ). The short けど stays with the predicate.
+bool standaloneParticleAfterPredicate(const WordNode& q, const WordNode& r) {
+    const uint8_t c = q.prosodicClass;
+    if (c != 6 && c != 7 && c != 10 && c != 13) return false;
+    const uint16_t rp = r.partOfSpeech();
+    const int count = moraCountOf(&r);
+    if (rp == kPosMo)
+        return count == 2 && moraIs(moraAt(r, 0), kKanaMo) && moraIs(moraAt(r, 1), kKanaNo);
+    if (rp == kPosDake)
+        return count == 2 && moraIs(moraAt(r, 0), kKanaDa) && moraIs(moraAt(r, 1), kKanaKe);
+    return rp == kPosConjunctive && count >= 3;
+}
+
 // Pairs that the analysis may keep in one chunk but that Tokyo speech reads as two phrases,
 // the second starting its own (a minor boundary after q).
 bool startsOwnPhrase(const WordNode& q, const WordNode& r) {
@@ -403,7 +420,7 @@ bool startsOwnPhrase(const WordNode& q, const WordNode& r) {
     if ((q.prosodicClass == 1 || q.prosodicClass == 8) && r.partOfSpeech() == kPosNumeral)
         return true;
     return aruAfterDependentNoun(q, r) || accentedNounBeforeSuru(q, r) ||
-           conjectureAfterPredicate(q, r);
+           conjectureAfterPredicate(q, r) || standaloneParticleAfterPredicate(q, r);
 }
 
 }  // namespace

@@ -764,27 +764,40 @@ TEST(Phrasing, IruWithItsOwnNucleusAfterAnAccentedTeForm) {
 }
 
 // The conjectural だろう and でしょう after a verb, an adjective, an auxiliary or the dependent
-// noun ん start their own phrase with the nucleus on their second mora; after a noun they stay
-// in its phrase.
-TEST(Phrasing, ConjectureStartsItsOwnPhraseAfterAPredicate) {
+// noun ん start their own phrase with the nucleus on their second mora, and so do もの and だけ
+// after a predicate; the long conjunctive particles けれども and どころか start one too, the
+// short けど does not. After a noun they all stay in its phrase.
+TEST(Phrasing, WordsWithTheirOwnNucleusStartAPhraseAfterAPredicate) {
     struct Case {
         const char* first;
         uint8_t firstClass, firstSubclass;
-        uint16_t conjecturePos;
+        const char* second;
+        uint16_t secondPos;
         const char* expected;
     };
     const Case kCases[] = {
-        {"クル", 6, 1, 217, "クル　ダロ＊ウ，"},     {"ナイ", 10, 0, 222, "ナイ　ダロ’ウ，"},
-        {"スルン", 1, 3, 222, "スルン　ダロ’ウ，"}, {"ガクセー", 1, 0, 222, "ガク％セーダロウ，"},
-        {"クル", 6, 1, 221, "クルダロウ，"},  // not a conjecture
+        {"クル", 6, 1, "ダロ", 217, "クル　ダロ＊ウ，"},
+        {"ナイ", 10, 0, "ダロ", 222, "ナイ　ダロ’ウ，"},
+        {"スルン", 1, 3, "ダロ", 222, "スルン　ダロ’ウ，"},
+        {"ガクセー", 1, 0, "ダロ", 222, "ガク％セーダロウ，"},
+        {"クル", 6, 1, "ダロ", 221, "クルダロウ，"},  // not a conjecture
+        {"クル", 6, 1, "モノ", 298, "クル　モノ＊ウ，"},
+        {"クル", 6, 1, "ダケ", 299, "クル　ダケ＊ウ，"},
+        {"ガクセー", 1, 0, "ダケ", 299, "ガク％セーダケウ，"},
+        {"クル", 6, 1, "ケレドモ", 272, "クル　ケレドモウ，"},
+        {"クル", 6, 1, "ケド", 272, "クルケドウ，"},
     };
     for (const Case& c : kCases) {
-        TestUnit u({word(c.first).accent(0).klass(c.firstClass, c.firstSubclass),
-                    word("ダロ").accent(0).klass(10).partOfSpeech(c.conjecturePos),
-                    word("ウ").accent(0).klass(10).partOfSpeech(167)});
+        TestUnit u(
+            {word(c.first).accent(0).klass(c.firstClass, c.firstSubclass),
+             word(c.second)
+                 .accent(0)
+                 .klass(c.secondPos == 217 || c.secondPos == 222 || c.secondPos == 221 ? 10 : 9)
+                 .partOfSpeech(c.secondPos),
+             word("ウ").accent(0).klass(10).partOfSpeech(167)});
         groupChunks(u, {3});
         EXPECT_EQ(u.writeWithRules(0), 0);
-        EXPECT_EQ(u.result(), c.expected) << c.first << " " << c.conjecturePos;
+        EXPECT_EQ(u.result(), c.expected) << c.first << " " << c.second;
     }
 }
 
