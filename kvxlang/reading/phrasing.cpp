@@ -542,6 +542,14 @@ bool politeIruAsVerb(const WordNode& f) {
            moraIs(moraAt(f, 1), kKanaMa);
 }
 
+// An adverb keeps its own phrase before the noun, verb or adjective after it, however short
+// the two are (ホントーニ|ナ’ッタ, トテモ|フカ’ク, カナラズ|ド’アニ): Tokyo speech resets the
+// pitch after it.
+bool adverbBeforeContentWord(const WordNode& e, const WordNode& f) {
+    if (e.prosodicClass != 2) return false;
+    return f.prosodicClass == 1 || f.prosodicClass == 6 || f.prosodicClass == 7;
+}
+
 // くださ of ください after a verb stem or verbal noun with the honorific お or ご
 // (オツタエクダサ’イ, ゴエンリョクダサ’イ, オスワリクダサ’イ): the two make one honorific request.
 bool kudasaAfterHonorificStem(const WordNode& e, const WordNode& f) {
@@ -592,7 +600,7 @@ void mergePass(UnitContext& unit, bool second) {
         const int l = st.l;
         if (e && e->boundaryState == 7 && n + l <= 16 && e->next && e->chunk &&
             e->chunk->firstWord && !hasClass(e->chunk->firstWord, 9) &&
-            !hasClass(e->chunk->firstWord, 10)) {
+            !hasClass(e->chunk->firstWord, 10) && !adverbBeforeContentWord(*e, *e->next)) {
             WordNode* f = e->next;
             const PhraseChunk& k = *e->chunk;
             const bool leadsIntoF = k.lastWord == e && usable(k.target) && k.target->firstWord == f;

@@ -350,6 +350,12 @@ TEST(Phrasing, ShortFlatPhraseMergesIntoTheChunkItModifies) {
          true, "サクラノ　ヤマ’ダ，"},
         {word("サクラノ").accent(0).klass(1).partOfSpeech(251),
          word("ヤマダ").accent(2).klass(1, 3), true, "サクラノヤマ’ダ，"},
+        // An adverb keeps apart from a noun or a verb after it (the first row merges the same
+        // phrases after a noun).
+        {word("サクラ").accent(0).klass(2), word("ヤマダ").accent(2).klass(1), true,
+         "サクラ　ヤマ’ダ，"},
+        {word("サクラ").accent(0).klass(2), word("ヤマダ").accent(2).klass(6), true,
+         "サクラ　ヤマ＊ダ，"},
         // A determiner keeps apart from a noun accented on its first mora only.
         {word("ソノ").accent(0).klass(1).partOfSpeech(24), word("ネコゼ").accent(1).klass(1), true,
          "ソノ　ネ’コゼ，"},
