@@ -542,6 +542,12 @@ bool politeIruAsVerb(const WordNode& f) {
            moraIs(moraAt(f, 1), kKanaMa);
 }
 
+// A verb, an adjective, an auxiliary or a conjugation ending: a word that may end a clause.
+bool isPredicate(const WordNode& w) {
+    const uint8_t c = w.prosodicClass;
+    return c == 6 || c == 7 || c == 10 || c == 13;
+}
+
 // An adverb keeps its own phrase before the noun, verb or adjective after it, however short
 // the two are (ホントーニ|ナ’ッタ, トテモ|フカ’ク, カナラズ|ド’アニ): Tokyo speech resets the
 // pitch after it.
@@ -678,6 +684,12 @@ void mergePass(UnitContext& unit, bool second) {
                         takeAccent();
                     else
                         keepAccent();
+                } else if (e == f->prev && e->accentPosition == 0 && l <= 4 && n >= 4 &&
+                           isPredicate(*e) && hasClass(f, 1, 3)) {
+                    // A short flat clause and a long phrase of the dependent noun after it
+                    // read as one phrase (ヘラスタ’メニワ, カタメルコト’カラ, スルコト’デス),
+                    // the noun's nucleus kept; a short one follows the last rule below.
+                    keepAccent();
                 } else if (e->accentPosition == 0 && teForm(*e) && f->prosodicClass == 6 &&
                            f->accentAttributes[kA1] == 4) {
                     // A flat te-form and the subsidiary verb after it read as one phrase

@@ -449,6 +449,33 @@ void groupChunks(TestUnit& u, std::initializer_list<int> sizes) {
     u.unit.lastChunk = prev;
 }
 
+// A short flat clause and a phrase of four morae or more that begins with a dependent noun read
+// as one phrase with the noun's nucleus; an accented clause or one of five morae keeps apart.
+TEST(Phrasing, ShortFlatClauseJoinsALongDependentNounPhrase) {
+    struct Case {
+        const char* verb;
+        int8_t verbAccent;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"ヘラス", 0, "ヘラスタメ’ニワ　ムズカシ＊イ，"},
+        {"ヘラス", 1, "ヘ’ラス　タメ＊ニワ　ムズカシ＊イ，"},
+        {"ヘラシタイ", 0, "ヘラシ％タイ　タメ’ニワ　ムズカシ＊イ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word(c.verb).accent(c.verbAccent).klass(6, 1),
+                    word("タメ").accent(2).klass(1, 3), word("ニワ").accent(0).klass(9),
+                    word("ムズカシイ").accent(4).klass(7)});
+        groupChunks(u, {1, 2, 1});
+        for (int i = 0; i < 2; ++i) {
+            u.chunks[i].target = &u.chunks[i + 1];
+            u.chunks[i].relationType = 1;
+        }
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
 using A = std::array<uint8_t, 8>;  // A1, A2, F0, F1, F2, V0, V1, V2
 
 // A word that accents the clause before it after a verb (the dependent noun の: F1 = 3, V1 = 0)
