@@ -55,6 +55,8 @@ constexpr uint16_t kPosDarou = 217;         // だろ of だろう
 constexpr uint16_t kPosDeshou = 222;        // でしょ of でしょう
 constexpr uint16_t kPosDake = 299;          // だけ, のみ
 constexpr uint16_t kPosConjunctive = 272;   // けど, けれども, どころか
+constexpr uint16_t kPosIchidanStem = 99;    // 食べ, 居
+constexpr uint16_t kPosIchidanStem2 = 100;  // くれ, 得
 constexpr uint16_t kPosKa = 307;            // か
 constexpr uint16_t kPosTara = 196;          // たら
 constexpr uint16_t kPosChau = 58;           // ちゃ of ちゃう
@@ -65,6 +67,14 @@ bool teForm(const WordNode& e) {
     if (!isTeMora(e.moraCodes[0])) return false;
     const uint8_t c = e.prev->prosodicClass;
     return c == 6 || c == 7 || c == 10 || c == 12 || c == 13;
+}
+
+// The auxiliary た or the particle て (だ, で after a voiced sound).
+bool taOrTe(const WordNode* w) {
+    if (w == nullptr || moraCountOf(w) != 1 || (w->prosodicClass != 9 && w->prosodicClass != 10))
+        return false;
+    const uint16_t m = w->moraCodes[0];
+    return moraIs(m, kKanaTa) || moraIs(m, kKanaDa) || isTeMora(m);
 }
 
 bool isPauseOrPhrase(uint16_t s) {
@@ -535,11 +545,18 @@ bool genitiveBeforeContentNoun(const WordNode& e, const WordNode& f) {
     return e.partOfSpeech() == kPosNo && f.prosodicClass == 1 && f.subclass != 3;
 }
 
-// The polite いま of います after a te-form where the analysis took it as a verb stem of its own
-// (て|いま|す): the dependent verb いる and ます.
-bool politeIruAsVerb(const WordNode& f) {
-    return f.prosodicClass == 6 && moraCountOf(&f) == 2 && moraIs(moraAt(f, 0), kKanaI) &&
-           moraIs(moraAt(f, 1), kKanaMa);
+// The dependent いる after a te-form where the analysis took it as a verb of its own: the polite
+// いま of います (て|いま|す), or an ichidan stem い before て or た, or spelled いて or いた
+// (て|い|て, て|いて).
+bool iruAsVerb(const WordNode& f) {
+    if (f.prosodicClass != 6 || !moraIs(moraAt(f, 0), kKanaI)) return false;
+    const uint16_t p = f.partOfSpeech();
+    const bool ichidan = p == kPosIchidanStem || p == kPosIchidanStem2;
+    if (moraCountOf(&f) == 2) {
+        const uint16_t m = moraAt(f, 1);
+        return moraIs(m, kKanaMa) || (ichidan && (moraIs(m, kKanaTa) || isTeMora(m)));
+    }
+    return moraCountOf(&f) == 1 && ichidan && taOrTe(f.next);
 }
 
 // A verb, an adjective, an auxiliary or a conjugation ending: a word that may end a clause.
@@ -676,9 +693,9 @@ void mergePass(UnitContext& unit, bool second) {
                         takeAccent();
                     else
                         keepAccent();
-                } else if (e == f->prev && teForm(*e) && politeIruAsVerb(*f)) {
-                    // The te-form and the polite いる after it read as one phrase with the
-                    // te-form's nucleus (オモ’ッテイマス, ツヨ’メテイマス), after a flat one with
+                } else if (e == f->prev && teForm(*e) && iruAsVerb(*f)) {
+                    // The te-form and the dependent いる after it read as one phrase with the
+                    // te-form's nucleus (オモ’ッテイマス, マ’ッテイテ), after a flat one with
                     // that of ます (サイテイマ’シタ, シッテイマ’スカ).
                     if (e->accentPosition != 0)
                         takeAccent();

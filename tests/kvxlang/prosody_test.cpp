@@ -533,25 +533,26 @@ TEST(Phrasing, FlatTeFormJoinsTheSubsidiaryVerb) {
     }
 }
 
-// The polite いま of います after a te-form, taken by the analysis as a verb of its own, reads
-// in one phrase with the te-form: with the te-form's nucleus after an accented verb, with that of
-// ます after a flat one. Another verb after a te-form keeps its own phrase.
-TEST(Phrasing, TeFormAndPoliteIruReadAsOnePhrase) {
+// The dependent いる after a te-form, taken by the analysis as a verb of its own (the polite いま
+// of います, or the ichidan stem いて), reads in one phrase with the te-form: with the te-form's
+// nucleus after an accented verb, with that of ます after a flat one. Another verb after a
+// te-form keeps its own phrase.
+TEST(Phrasing, TeFormAndDependentIruReadAsOnePhrase) {
     struct Case {
         uint8_t verbAccent;
         const char* second;
+        uint16_t secondPos;
         const char* expected;
     };
     const Case kCases[] = {
-        {0, "イマ", "ヨンデイマシ％タ，"},
-        {2, "イマ", "ヨ’ンデイマシ％タ，"},
-        {0, "イカ", "ヨンデ　イカシ％タ，"},
-        {2, "イカ", "ヨ’ンデ　イカシ％タ，"},
+        {0, "イマ", 93, "ヨンデイマシ％タ，"},    {2, "イマ", 93, "ヨ’ンデイマシ％タ，"},
+        {2, "イテ", 99, "ヨ’ンデイテシ％タ，"},   {0, "イカ", 93, "ヨンデ　イカシ％タ，"},
+        {2, "イカ", 93, "ヨ’ンデ　イカシ％タ，"}, {2, "イテ", 98, "ヨ’ンデ　イテシ％タ，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({word("ヨン").accent(c.verbAccent).klass(6, 1),
                     word("デ").accent(0).klass(9).partOfSpeech(277),
-                    word(c.second).accent(0).klass(6, 1).partOfSpeech(93),
+                    word(c.second).accent(0).klass(6, 1).partOfSpeech(c.secondPos),
                     word("シタ").accent(0).klass(13, 1).partOfSpeech(427)});
         groupChunks(u, {2, 2});
         u.chunks[0].target = &u.chunks[1];
