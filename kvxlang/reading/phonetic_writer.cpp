@@ -240,6 +240,7 @@ class UnitWriter {
 }  // namespace
 
 void applyBoundaryAndAccentRules(UnitContext& unit) {
+    settleDependentIru(unit);
     placeShortPauses(unit);
     placeChunkPauses(unit);
     placeMinorBoundaries(unit);

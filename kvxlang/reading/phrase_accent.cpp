@@ -10,6 +10,11 @@ namespace {
 constexpr uint16_t kPosSuffixVerb = 41;            // れる, られる, せる, させる
 constexpr uint16_t kPosConjunctiveGa = 274;        // が joining two clauses
 constexpr uint16_t kPosPast = 197;                 // た, だ
+constexpr uint16_t kPosBeki = 389;                 // べき
+constexpr uint16_t kPosDarou = 217;                // だろ of だろう
+constexpr uint16_t kPosDeshou = 222;               // でしょ of でしょう
+constexpr uint16_t kPosMo = 298;                   // も, もの
+constexpr uint16_t kPosDake = 299;                 // だけ
 constexpr uint16_t kPosMasu = 231;                 // ます
 constexpr uint16_t kPosDesu = 221;                 // です
 constexpr uint16_t kPosMasho = 232;                // ましょ
@@ -90,6 +95,15 @@ bool adjustForAttribute2(WordNode& w) {
     }
     if (at[kF0] == 5 && value(at[kV0]) > 1) --at[kV0];
     return true;
+}
+
+bool nucleusOnSecondAtPhraseStart(const WordNode& w) {
+    if (moraCountOf(&w) != 2) return false;
+    const uint16_t pos = w.partOfSpeech();
+    if (pos == kPosDarou || pos == kPosDeshou) return true;
+    if (pos == kPosMo) return moraIs(w.moraCodes[0], kKanaMo) && moraIs(w.moraCodes[1], kKanaNo);
+    if (pos == kPosDake) return moraIs(w.moraCodes[0], kKanaDa) && moraIs(w.moraCodes[1], kKanaKe);
+    return false;
 }
 
 // A particle that may stand between an interrogative and も without keeping its accent: に, と,
@@ -185,8 +199,11 @@ void adjustWordAccents(UnitContext& unit) {
             }
         }
         if (w->prosodicClass == 9 || w->prosodicClass == 10) {
-            if ((q == nullptr || isBoundary(q->boundaryState)) && at[kV0] != 0)
-                setAccent(*w, value(at[kV0]));
+            const bool startsPhrase = q == nullptr || isBoundary(q->boundaryState);
+            if (startsPhrase && at[kV0] != 0) setAccent(*w, value(at[kV0]));
+            // The conjectural だろう and でしょう, and もの and だけ, that start a phrase carry the
+            // nucleus on their second mora (ダロ’ー, デショ’ー, モノ’デス, ダケ’デ).
+            if (startsPhrase && nucleusOnSecondAtPhraseStart(*w)) setAccent(*w, 2);
             continue;
         }
         if (hasClass(w, 6, 2)) {
@@ -470,6 +487,16 @@ int clampedAccent(const WordNode& w, int a) {
     return a > w.phraseLength ? w.phraseLength : a;
 }
 
+// An auxiliary or conjugation ending after a verb, an adjective or another ending (書い|た,
+// ござい|ました, なかっ|た): it never starts a phrase of its own, whatever nucleus it brings.
+// べき keeps the phrase it may start (ココロザ’ス|ベ’キデワ).
+bool endingOfPredicate(const WordNode& q, const WordNode& s) {
+    if (s.prosodicClass != 10 && s.prosodicClass != 13) return false;
+    if (s.partOfSpeech() == kPosBeki) return false;
+    const uint8_t c = q.prosodicClass;
+    return c == 6 || c == 7 || c == 10 || c == 12 || c == 13;
+}
+
 void splitPhrase(WordNode* w, WordNode* e) {
     WordNode* q = w;
     int t = w->phraseLength;
@@ -485,7 +512,7 @@ void splitPhrase(WordNode* w, WordNode* e) {
         const int c = moraCountOf(s);
         s->phraseLength = static_cast<uint16_t>(t + c);
         const bool cut =
-            !isBoundary(s->boundaryState) &&
+            !isBoundary(s->boundaryState) && !endingOfPredicate(*q, *s) &&
             (((q != w || w->accentPosition != w->phraseLength) && f > 2 && f < 7 && v > 0) ||
              (s->next && v == c && f2 > 2 && f2 < 7 && v2 == 0 && (q != w || c > 1)) ||
              result == kCombineSplit);

@@ -11,38 +11,55 @@
 namespace kvxlang {
 namespace {
 
-constexpr uint16_t kPosObjectParticle = 252;  // を
-constexpr uint16_t kPosMo = 298;              // も
-constexpr uint16_t kPosNo = 251;              // の
-constexpr uint16_t kPosQuotingTo = 255;       // と
-constexpr uint16_t kPosNi = 253;              // に
-constexpr uint16_t kPosYou = 130;             // よう of ように
-constexpr uint16_t kPosNaiFirst = 148;        // forms of the auxiliary ない: なかっ ...
-constexpr uint16_t kPosNaiLast = 152;         // ... to なけれ
-constexpr uint16_t kPosNaiDe = 229;           // ない before で
-constexpr uint16_t kPosNaiForm = 150;         // ない ending a clause
-constexpr uint16_t kPosNode = 282;            // ので
-constexpr uint16_t kPosBa = 284;              // ば
-constexpr uint16_t kPosDependentNoun = 3;     // こと, の, ため
-constexpr uint16_t kPosPrefixO = 80;          // お before a noun
-constexpr uint16_t kPosPrefixGo = 81;         // ご before a noun
-constexpr uint16_t kHiraganaO = 0x82A8;       // お
-constexpr uint16_t kHiraganaGo = 0x82B2;      // ご
-constexpr uint16_t kHiraganaTsu = 0x82C2;     // つ of について
-constexpr uint16_t kHiraganaYo = 0x82E6;      // よ of によって
-constexpr uint16_t kHiraganaTo = 0x82C6;      // と of にとって
-constexpr uint16_t kKanjiTai = 0x91CE;        // 対 of に対して
-constexpr uint16_t kKanjiKan = 0x8AD6;        // 関 of に関して
-constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
-constexpr uint16_t kPosCopulaDe = 220;        // で of である
-constexpr uint16_t kPosAru = 184;             // ある
-constexpr uint16_t kPosBeki = 389;            // べき
-constexpr uint16_t kPosNumeral = 12;          // a number written in digits or kanji
-constexpr uint16_t kPosPrefix = 82;           // a prefix before a noun
-constexpr uint16_t kPosVerbalNoun = 2;        // a noun that takes する
-constexpr uint16_t kPosSuruFirst = 108;       // forms of する from し (未然) ...
-constexpr uint16_t kPosSuruLast = 115;        // ... to せよ (命令)
-constexpr uint16_t kPosSuffixNoun = 11;       // a suffix noun after a stem (性, 線)
+constexpr uint16_t kPosObjectParticle = 252;         // を
+constexpr uint16_t kPosMo = 298;                     // も
+constexpr uint16_t kPosNo = 251;                     // の
+constexpr uint16_t kPosQuotingTo = 255;              // と
+constexpr uint16_t kPosNi = 253;                     // に
+constexpr uint16_t kPosYou = 130;                    // よう of ように
+constexpr uint16_t kPosNaiFirst = 148;               // forms of the auxiliary ない: なかっ ...
+constexpr uint16_t kPosNaiLast = 152;                // ... to なけれ
+constexpr uint16_t kPosNaiShort = 153;               // なきゃ, なけりゃ
+constexpr uint16_t kPosNaiDe = 229;                  // ない before で
+constexpr uint16_t kPosNaiForm = 150;                // ない ending a clause
+constexpr uint16_t kPosNode = 282;                   // ので
+constexpr uint16_t kPosBa = 284;                     // ば
+constexpr uint16_t kPosDependentNoun = 3;            // こと, の, ため
+constexpr uint16_t kPosPrefixO = 80;                 // お before a noun
+constexpr uint16_t kPosPrefixGo = 81;                // ご before a noun
+constexpr uint16_t kHiraganaO = 0x82A8;              // お
+constexpr uint16_t kHiraganaGo = 0x82B2;             // ご
+constexpr uint16_t kHiraganaTsu = 0x82C2;            // つ of について
+constexpr uint16_t kHiraganaYo = 0x82E6;             // よ of によって
+constexpr uint16_t kHiraganaTo = 0x82C6;             // と of にとって
+constexpr uint16_t kKanjiTai = 0x91CE;               // 対 of に対して
+constexpr uint16_t kKanjiKan = 0x8AD6;               // 関 of に関して
+constexpr uint16_t kPosDeterminer = 24;              // この, その, ある
+constexpr uint16_t kPosCopulaDe = 220;               // で of である
+constexpr uint16_t kPosAru = 184;                    // ある
+constexpr uint16_t kPosBeki = 389;                   // べき
+constexpr uint16_t kPosNumeral = 12;                 // a number written in digits or kanji
+constexpr uint16_t kPosPrefix = 82;                  // a prefix before a noun
+constexpr uint16_t kPosVerbalNoun = 2;               // a noun that takes する
+constexpr uint16_t kPosSuruFirst = 108;              // forms of する from し (未然) ...
+constexpr uint16_t kPosSuruLast = 115;               // ... to せよ (命令)
+constexpr uint16_t kPosSuffixNoun = 11;              // a suffix noun after a stem (性, 線)
+constexpr uint16_t kPosAttachedAdjectiveStem = 528;  // にく, やす, づら after a verb stem
+constexpr uint8_t kClassDependentVerb = 12;          // いる, しまう, くる after a te-form
+constexpr uint8_t kSubclassDependentVerb = 4;
+constexpr uint16_t kPosSuruIrrealis = 108;  // し, しよ of する before ない, よう
+constexpr uint16_t kPosMasu = 231;          // ます
+constexpr uint16_t kPosMasho = 232;         // ましょ
+constexpr uint16_t kPosMashi = 238;         // まし
+constexpr uint16_t kPosDarou = 217;         // だろ of だろう
+constexpr uint16_t kPosDeshou = 222;        // でしょ of でしょう
+constexpr uint16_t kPosDake = 299;          // だけ, のみ
+constexpr uint16_t kPosConjunctive = 272;   // けど, けれども, どころか
+constexpr uint16_t kPosIchidanStem = 99;    // 食べ, 居
+constexpr uint16_t kPosIchidanStem2 = 100;  // くれ, 得
+constexpr uint16_t kPosKa = 307;            // か
+constexpr uint16_t kPosTara = 196;          // たら
+constexpr uint16_t kPosChau = 58;           // ちゃ of ちゃう
 
 // The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
 bool teForm(const WordNode& e) {
@@ -50,6 +67,14 @@ bool teForm(const WordNode& e) {
     if (!isTeMora(e.moraCodes[0])) return false;
     const uint8_t c = e.prev->prosodicClass;
     return c == 6 || c == 7 || c == 10 || c == 12 || c == 13;
+}
+
+// The auxiliary た or the particle て (だ, で after a voiced sound).
+bool taOrTe(const WordNode* w) {
+    if (w == nullptr || moraCountOf(w) != 1 || (w->prosodicClass != 9 && w->prosodicClass != 10))
+        return false;
+    const uint16_t m = w->moraCodes[0];
+    return moraIs(m, kKanaTa) || moraIs(m, kKanaDa) || isTeMora(m);
 }
 
 bool isPauseOrPhrase(uint16_t s) {
@@ -108,6 +133,22 @@ std::vector<PhraseChunk*> chunkList(UnitContext& unit) {
 }
 
 }  // namespace
+
+void settleDependentIru(UnitContext& unit) {
+    for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {
+        if (w->partOfSpeech() != kPosAttachedAdjectiveStem || moraCountOf(w) != 1 ||
+            !moraIs(w->moraCodes[0], kKanaI) || w->prev == nullptr || !teForm(*w->prev) ||
+            w->next == nullptr)
+            continue;
+        const uint16_t p = w->next->partOfSpeech();
+        if ((p >= kPosNaiFirst && p <= kPosNaiShort) || p == kPosNaiDe) {
+            w->prosodicClass = kClassDependentVerb;
+            w->subclass = kSubclassDependentVerb;
+            w->wordAccent = 0;  // いる is flat
+            w->accentPosition = 0;
+        }
+    }
+}
 
 void placeShortPauses(UnitContext& unit) {
     for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {
@@ -225,14 +266,42 @@ bool particleBeforeVerb(const WordNode& q, const WordNode& r) {
     return r.prosodicClass == 6 || r.prosodicClass == 7 || hasClass(&r, 12, 4);
 }
 
-// An accented verbal noun before a form of する (マ’ンゾク|シテイナイ, ギ’ロン|スベキダ): one
-// phrase keeps one nucleus, and the noun's would be lost to the verb's, so the する form starts a
-// phrase of its own. A flat noun and する read as one phrase (ベンキョーシナ’キャ); the passive
-// and causative stem さ makes one verb with the noun (ハッケンサレタ).
+// An ending after a form of する that brings a nucleus of its own: the polite ます
+// (シマ’シタ), the negative ない (シナ’クテ), べき (スベ’キダ), the conditional ば and たら
+// (ス’レバ, シタ’ラ), も and か after て (シテ’モ, シテ’カ), the contracted てしまう
+// (シチャ’ッタ), the volitional しよう and the request ください (シテクダサ’イ). The plain forms
+// した, して, する, している and しなさい bring none.
+bool suruEndingCarriesNucleus(const WordNode& suru) {
+    const uint16_t sp = suru.partOfSpeech();
+    if (sp == kPosSuruIrrealis && moraCountOf(&suru) == 2) return true;  // しよ of しよう
+    if (isPauseOrPhrase(suru.boundaryState)) return false;
+    for (const WordNode* w = suru.next; w != nullptr; w = w->next) {
+        const uint16_t p = w->partOfSpeech();
+        if (p == kPosMasu || p == kPosMasho || p == kPosMashi ||
+            (p >= kPosNaiFirst && p <= kPosNaiShort) || p == kPosNaiDe || p == kPosBeki ||
+            p == kPosBa || p == kPosMo || p == kPosKa || p == kPosTara || p == kPosChau)
+            return true;
+        if (moraCountOf(w) == 3 && moraIs(moraAt(*w, 0), kKanaKu) &&
+            moraIs(moraAt(*w, 1), kKanaDa) && moraIs(moraAt(*w, 2), kKanaSa))
+            return true;  // くださ of ください
+        const uint8_t c = w->prosodicClass;
+        if (c != 9 && c != 10 && c != 12 && c != 13) return false;
+        if (isPauseOrPhrase(w->boundaryState)) return false;
+    }
+    return false;
+}
+
+// An accented verbal noun before a form of する whose ending brings a nucleus of its own
+// (マ’ンゾク|シテイナイ, ギ’ロン|スベ’キダ, ク’ロー|シマ’シタ): one phrase keeps one nucleus,
+// and the noun's would be lost to the ending's, so the する form starts a phrase of its own.
+// Before a plain ending the two read as one phrase with the noun's nucleus (キ’フシタ,
+// ギ’ロンスル, ド’クショシテイル), as the Tokyo speaker reads them. A flat noun and する read as
+// one phrase (ベンキョーシナ’キャ); the passive and causative stem さ makes one verb with the noun
+// (ハッケンサレタ).
 bool accentedNounBeforeSuru(const WordNode& q, const WordNode& r) {
     const uint16_t rp = r.partOfSpeech();
     return q.partOfSpeech() == kPosVerbalNoun && q.wordAccent > 0 && rp >= kPosSuruFirst &&
-           rp <= kPosSuruLast;
+           rp <= kPosSuruLast && suruEndingCarriesNucleus(r);
 }
 
 // ある of the copula である after a dependent noun or べき (ユーコトデ|ア’ル, スベ’キデ|ア’ル):
@@ -320,6 +389,31 @@ bool suffixAfterAdjectivalStem(const WordNode& q, const WordNode& r) {
     return hasClass(&q, 1, 7) && r.partOfSpeech() == kPosSuffixNoun;
 }
 
+// The conjectural だろう or でしょう after a verb, an adjective, an auxiliary or the dependent noun
+// ん (クル|ダロ’ー, ナイ|デショ’ー, スルン|デショ’ー): it brings a nucleus of its own and starts
+// its own phrase, as the Tokyo speaker reads it.
+bool conjectureAfterPredicate(const WordNode& q, const WordNode& r) {
+    const uint16_t rp = r.partOfSpeech();
+    if (rp != kPosDarou && rp != kPosDeshou) return false;
+    const uint8_t c = q.prosodicClass;
+    return c == 6 || c == 7 || c == 10 || c == 13 || hasClass(&q, 1, 3);
+}
+
+// A particle after a verb, an adjective or an auxiliary that reads as a word of its own, with its
+// own nucleus: もの (コタエ’ル|モノ’デス), だけ (ク’ウ|ダケ’デスヨ) and the long conjunctive
+// particles けれども and どころか (ワル’カッタ|ケ’レドモ). The short けど stays with the predicate.
+bool standaloneParticleAfterPredicate(const WordNode& q, const WordNode& r) {
+    const uint8_t c = q.prosodicClass;
+    if (c != 6 && c != 7 && c != 10 && c != 13) return false;
+    const uint16_t rp = r.partOfSpeech();
+    const int count = moraCountOf(&r);
+    if (rp == kPosMo)
+        return count == 2 && moraIs(moraAt(r, 0), kKanaMo) && moraIs(moraAt(r, 1), kKanaNo);
+    if (rp == kPosDake)
+        return count == 2 && moraIs(moraAt(r, 0), kKanaDa) && moraIs(moraAt(r, 1), kKanaKe);
+    return rp == kPosConjunctive && count >= 3;
+}
+
 // Pairs that the analysis may keep in one chunk but that Tokyo speech reads as two phrases,
 // the second starting its own (a minor boundary after q).
 bool startsOwnPhrase(const WordNode& q, const WordNode& r) {
@@ -335,7 +429,8 @@ bool startsOwnPhrase(const WordNode& q, const WordNode& r) {
     // (サイテー|サンニチ, セーゴ|ロッカゲツ, アポロ|ジューイチゴー).
     if ((q.prosodicClass == 1 || q.prosodicClass == 8) && r.partOfSpeech() == kPosNumeral)
         return true;
-    return aruAfterDependentNoun(q, r) || accentedNounBeforeSuru(q, r);
+    return aruAfterDependentNoun(q, r) || accentedNounBeforeSuru(q, r) ||
+           conjectureAfterPredicate(q, r) || standaloneParticleAfterPredicate(q, r);
 }
 
 }  // namespace
@@ -443,6 +538,41 @@ bool particlePhraseStaysApart(const WordNode& e, const WordNode& f) {
     return e.partOfSpeech() != kPosQuotingTo && !teForm(e);
 }
 
+// A phrase in the genitive の before a noun of its own (テーブルノ|ワ’キニ, ヒトノ|コ’エヲ):
+// Tokyo speech keeps the noun's phrase apart even when it is short; a dependent noun after の
+// (ノ|タメ, ノ|ナカ) is left to the merging rules.
+bool genitiveBeforeContentNoun(const WordNode& e, const WordNode& f) {
+    return e.partOfSpeech() == kPosNo && f.prosodicClass == 1 && f.subclass != 3;
+}
+
+// The dependent いる after a te-form where the analysis took it as a verb of its own: the polite
+// いま of います (て|いま|す), or an ichidan stem い before て or た, or spelled いて or いた
+// (て|い|て, て|いて).
+bool iruAsVerb(const WordNode& f) {
+    if (f.prosodicClass != 6 || !moraIs(moraAt(f, 0), kKanaI)) return false;
+    const uint16_t p = f.partOfSpeech();
+    const bool ichidan = p == kPosIchidanStem || p == kPosIchidanStem2;
+    if (moraCountOf(&f) == 2) {
+        const uint16_t m = moraAt(f, 1);
+        return moraIs(m, kKanaMa) || (ichidan && (moraIs(m, kKanaTa) || isTeMora(m)));
+    }
+    return moraCountOf(&f) == 1 && ichidan && taOrTe(f.next);
+}
+
+// A verb, an adjective, an auxiliary or a conjugation ending: a word that may end a clause.
+bool isPredicate(const WordNode& w) {
+    const uint8_t c = w.prosodicClass;
+    return c == 6 || c == 7 || c == 10 || c == 13;
+}
+
+// An adverb keeps its own phrase before the noun, verb or adjective after it, however short
+// the two are (ホントーニ|ナ’ッタ, トテモ|フカ’ク, カナラズ|ド’アニ): Tokyo speech resets the
+// pitch after it.
+bool adverbBeforeContentWord(const WordNode& e, const WordNode& f) {
+    if (e.prosodicClass != 2) return false;
+    return f.prosodicClass == 1 || f.prosodicClass == 6 || f.prosodicClass == 7;
+}
+
 // くださ of ください after a verb stem or verbal noun with the honorific お or ご
 // (オツタエクダサ’イ, ゴエンリョクダサ’イ, オスワリクダサ’イ): the two make one honorific request.
 bool kudasaAfterHonorificStem(const WordNode& e, const WordNode& f) {
@@ -493,7 +623,7 @@ void mergePass(UnitContext& unit, bool second) {
         const int l = st.l;
         if (e && e->boundaryState == 7 && n + l <= 16 && e->next && e->chunk &&
             e->chunk->firstWord && !hasClass(e->chunk->firstWord, 9) &&
-            !hasClass(e->chunk->firstWord, 10)) {
+            !hasClass(e->chunk->firstWord, 10) && !adverbBeforeContentWord(*e, *e->next)) {
             WordNode* f = e->next;
             const PhraseChunk& k = *e->chunk;
             const bool leadsIntoF = k.lastWord == e && usable(k.target) && k.target->firstWord == f;
@@ -563,6 +693,20 @@ void mergePass(UnitContext& unit, bool second) {
                         takeAccent();
                     else
                         keepAccent();
+                } else if (e == f->prev && teForm(*e) && iruAsVerb(*f)) {
+                    // The te-form and the dependent いる after it read as one phrase with the
+                    // te-form's nucleus (オモ’ッテイマス, マ’ッテイテ), after a flat one with
+                    // that of ます (サイテイマ’シタ, シッテイマ’スカ).
+                    if (e->accentPosition != 0)
+                        takeAccent();
+                    else
+                        keepAccent();
+                } else if (e == f->prev && e->accentPosition == 0 && l <= 4 && n >= 4 &&
+                           isPredicate(*e) && hasClass(f, 1, 3)) {
+                    // A short flat clause and a long phrase of the dependent noun after it
+                    // read as one phrase (ヘラスタ’メニワ, カタメルコト’カラ, スルコト’デス),
+                    // the noun's nucleus kept; a short one follows the last rule below.
+                    keepAccent();
                 } else if (e->accentPosition == 0 && teForm(*e) && f->prosodicClass == 6 &&
                            f->accentAttributes[kA1] == 4) {
                     // A flat te-form and the subsidiary verb after it read as one phrase
@@ -572,6 +716,7 @@ void mergePass(UnitContext& unit, bool second) {
                 } else if (e->accentPosition == 0 && leadsIntoF && n < 4 &&
                            e->partOfSpeech() != kPosObjectParticle && e->partOfSpeech() != kPosMo &&
                            !particlePhraseStaysApart(*e, *f) &&
+                           !genitiveBeforeContentNoun(*e, *f) &&
                            !(e->partOfSpeech() == kPosDeterminer && x->accentPosition == 1)) {
                     const int16_t own = x->accentPosition;
                     keepAccent();

@@ -243,6 +243,21 @@ TEST(PhraseAccent, NucleusMovesOffSpecialMoraeAndTypesApply) {
         {{word("サクラ").accent(1).klass(1), word("ホンダ").accent(0).klass(1)},
          {A{}, A{0, 0, 6, 0, 0, 1, 0, 0}},
          "サ’クラ　ホ＊ンダ，"},
+        // A word with a nucleus of its own after a particle starts a phrase when the phrase is
+        // split; an auxiliary after a verb form or another auxiliary never does (カ’イマシタ,
+        // not カ’イマシ|タ).
+        {{word("カイ").accent(1).klass(6, 1), word("ワ").accent(0).klass(9).partOfSpeech(279),
+          word("タ").accent(0).klass(10).partOfSpeech(197), word("ヨ").accent(0).klass(9)},
+         {A{}, A{}, A{0, 0, 5, 0, 0, 1, 0, 0}},
+         "カ’イワ　タ”ヨ，"},
+        {{word("カ").accent(1).klass(6, 1).partOfSpeech(91),
+          word("イ").accent(0).klass(13, 1).partOfSpeech(411),
+          word("タ").accent(0).klass(10).partOfSpeech(197),
+          word("ノ").accent(0).klass(9).partOfSpeech(251),
+          word("デス").accent(0).klass(10).partOfSpeech(221)},
+         {A{}, A{}, A{0, 0, 0, 3, 5, 0, 1, 14}, A{0, 0, 1, 3, 1, 0, 0, 0},
+          A{0, 0, 3, 1, 3, 1, 0, 0}},
+         "カ＊イタノデス，"},
     };
     for (const Case& c : kCases) EXPECT_EQ(read(c.words, c.at), c.expected);
 }
@@ -329,6 +344,18 @@ TEST(Phrasing, ShortFlatPhraseMergesIntoTheChunkItModifies) {
         // So does a phrase ending in も (ナニモ|シラナイ).
         {word("サクラモ").accent(0).klass(1).partOfSpeech(298), word("ヤマダ").accent(2).klass(1),
          true, "サクラモ　ヤマ’ダ，"},
+        // So does a phrase in the genitive の before a noun of its own; a dependent noun after
+        // it (ノ|タメ) still merges.
+        {word("サクラノ").accent(0).klass(1).partOfSpeech(251), word("ヤマダ").accent(2).klass(1),
+         true, "サクラノ　ヤマ’ダ，"},
+        {word("サクラノ").accent(0).klass(1).partOfSpeech(251),
+         word("ヤマダ").accent(2).klass(1, 3), true, "サクラノヤマ’ダ，"},
+        // An adverb keeps apart from a noun or a verb after it (the first row merges the same
+        // phrases after a noun).
+        {word("サクラ").accent(0).klass(2), word("ヤマダ").accent(2).klass(1), true,
+         "サクラ　ヤマ’ダ，"},
+        {word("サクラ").accent(0).klass(2), word("ヤマダ").accent(2).klass(6), true,
+         "サクラ　ヤマ＊ダ，"},
         // A determiner keeps apart from a noun accented on its first mora only.
         {word("ソノ").accent(0).klass(1).partOfSpeech(24), word("ネコゼ").accent(1).klass(1), true,
          "ソノ　ネ’コゼ，"},
@@ -422,6 +449,33 @@ void groupChunks(TestUnit& u, std::initializer_list<int> sizes) {
     u.unit.lastChunk = prev;
 }
 
+// A short flat clause and a phrase of four morae or more that begins with a dependent noun read
+// as one phrase with the noun's nucleus; an accented clause or one of five morae keeps apart.
+TEST(Phrasing, ShortFlatClauseJoinsALongDependentNounPhrase) {
+    struct Case {
+        const char* verb;
+        int8_t verbAccent;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"ヘラス", 0, "ヘラスタメ’ニワ　ムズカシ＊イ，"},
+        {"ヘラス", 1, "ヘ’ラス　タメ＊ニワ　ムズカシ＊イ，"},
+        {"ヘラシタイ", 0, "ヘラシ％タイ　タメ’ニワ　ムズカシ＊イ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word(c.verb).accent(c.verbAccent).klass(6, 1),
+                    word("タメ").accent(2).klass(1, 3), word("ニワ").accent(0).klass(9),
+                    word("ムズカシイ").accent(4).klass(7)});
+        groupChunks(u, {1, 2, 1});
+        for (int i = 0; i < 2; ++i) {
+            u.chunks[i].target = &u.chunks[i + 1];
+            u.chunks[i].relationType = 1;
+        }
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
 using A = std::array<uint8_t, 8>;  // A1, A2, F0, F1, F2, V0, V1, V2
 
 // A word that accents the clause before it after a verb (the dependent noun の: F1 = 3, V1 = 0)
@@ -487,6 +541,35 @@ TEST(Phrasing, FlatTeFormJoinsTheSubsidiaryVerb) {
     }
 }
 
+// The dependent いる after a te-form, taken by the analysis as a verb of its own (the polite いま
+// of います, or the ichidan stem いて), reads in one phrase with the te-form: with the te-form's
+// nucleus after an accented verb, with that of ます after a flat one. Another verb after a
+// te-form keeps its own phrase.
+TEST(Phrasing, TeFormAndDependentIruReadAsOnePhrase) {
+    struct Case {
+        uint8_t verbAccent;
+        const char* second;
+        uint16_t secondPos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {0, "イマ", 93, "ヨンデイマシ％タ，"},    {2, "イマ", 93, "ヨ’ンデイマシ％タ，"},
+        {2, "イテ", 99, "ヨ’ンデイテシ％タ，"},   {0, "イカ", 93, "ヨンデ　イカシ％タ，"},
+        {2, "イカ", 93, "ヨ’ンデ　イカシ％タ，"}, {2, "イテ", 98, "ヨ’ンデ　イテシ％タ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("ヨン").accent(c.verbAccent).klass(6, 1),
+                    word("デ").accent(0).klass(9).partOfSpeech(277),
+                    word(c.second).accent(0).klass(6, 1).partOfSpeech(c.secondPos),
+                    word("シタ").accent(0).klass(13, 1).partOfSpeech(427)});
+        groupChunks(u, {2, 2});
+        u.chunks[0].target = &u.chunks[1];
+        u.chunks[0].relationType = 1;
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.expected;
+    }
+}
+
 // A case or binding particle that the analysis keeps in one chunk with the verb after it ends a
 // phrase there; the particle of a te-form and the quoting と stay with the verb.
 TEST(Phrasing, ParticleInsideAChunkEndsAPhraseBeforeTheVerb) {
@@ -517,28 +600,38 @@ TEST(Phrasing, ParticleInsideAChunkEndsAPhraseBeforeTheVerb) {
     }
 }
 
-// An accented verbal noun and a form of する after it read as two phrases, so that the noun keeps
-// its nucleus; a flat noun, another noun, or the passive stem さ joins the verb (the last two
-// keeping the noun's nucleus, ＊ before a pause).
+// An accented verbal noun and a form of する after it read as two phrases when the ending brings
+// a nucleus of its own (マ’ンゾク|シマ’ス, ド’リョク|スベ’キダ), so that the noun keeps its
+// nucleus; before a plain ending (した, する, して) the two read as one phrase with the noun's
+// nucleus (キ’フシタ). A flat noun, another noun, or the passive stem さ joins the verb (the last
+// two keeping the noun's nucleus, ＊ before a pause).
 TEST(Phrasing, AccentedVerbalNounKeepsItsOwnPhraseBeforeSuru) {
     struct Case {
         int8_t nounAccent;
         uint16_t nounPos, suruPos;
+        const char* ending;
+        uint16_t endingPos;
         const char* expected;
     };
     const Case kCases[] = {
-        {1, 2, 110, "マ’ンゾク　シ％タ，"}, {1, 2, 111, "マ’ンゾク　シ％タ，"},
-        {1, 2, 113, "マ’ンゾク　シ％タ，"}, {0, 2, 110, "マンゾクシ％タ，"},
-        {1, 1, 110, "マ＊ンゾクシ％タ，"},  {1, 2, 107, "マ＊ンゾクシ％タ，"},
+        {1, 2, 110, "マス", 231, "マ’ンゾク　シマス，"},
+        {1, 2, 111, "ベキ", 389, "マ’ンゾク　シベキ，"},
+        {1, 2, 108, "ナイ", 150, "マ’ンゾク　シナイ，"},
+        {1, 2, 113, "バ", 284, "マ’ンゾク　シバ，"},
+        {1, 2, 110, "タ", 197, "マ＊ンゾクシ％タ，"},
+        {1, 2, 111, "ト", 255, "マ＊ンゾクシ％ト，"},
+        {0, 2, 110, "マス", 231, "マンゾクシマス，"},
+        {1, 1, 110, "タ", 197, "マ＊ンゾクシ％タ，"},
+        {1, 2, 107, "タ", 197, "マ＊ンゾクシ％タ，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({word("マンゾク").accent(c.nounAccent).klass(1, 1).partOfSpeech(c.nounPos),
                     word("シ").accent(0).klass(6, 5).partOfSpeech(c.suruPos),
-                    word("タ").accent(0).klass(10).partOfSpeech(197)});
+                    word(c.ending).accent(0).klass(10).partOfSpeech(c.endingPos)});
         groupChunks(u, {3});
         EXPECT_EQ(u.writeWithRules(0), 0);
         EXPECT_EQ(u.result(), c.expected)
-            << int{c.nounAccent} << " " << c.nounPos << " " << c.suruPos;
+            << int{c.nounAccent} << " " << c.nounPos << " " << c.suruPos << " " << c.ending;
     }
 }
 
@@ -580,8 +673,9 @@ TEST(Phrasing, PhraseInAParticleKeepsApartFromTheContentWordAfterIt) {
         {"ニ", 253, 1, "サクラニ　ヤマ’ダ，"},    {"デ", 258, 1, "サクラデ　ヤマ’ダ，"},
         {"ニ", 253, 3, "サクラニ　ヤマ’ダ，"},  // a determiner
         {"ガ", 250, 6, "サクラガ＆　ヤマ＊ダ，"}, {"ニ", 253, 7, "サクラニ　ヤマ＊ダ，"},
-        {"ノ", 251, 1, "サクラノヤマ’ダ，"},      {"ガ", 250, 10, "サクラガ＆ヤマ’ダ，"},
-        {"ト", 255, 6, "サクラトヤマ’ダ，"},      {"テ", 276, 6, "サクラテヤマ’ダ，"},
+        {"ノ", 251, 1, "サクラノ　ヤマ’ダ，"},  // the genitive keeps apart from its noun too
+        {"ガ", 250, 10, "サクラガ＆ヤマ’ダ，"},   {"ト", 255, 6, "サクラトヤマ’ダ，"},
+        {"テ", 276, 6, "サクラテヤマ’ダ，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({word("サクラ").accent(0).klass(c.pos == 276 ? 6 : 1),
@@ -672,34 +766,80 @@ TEST(Phrasing, SuruJoinsItsComplementInNi) {
 // The dependent いる after the te-form of an accented verb starts a phrase of its own where an
 // ending with a nucleus of its own follows it (ない, の, ので, ば); after a flat verb, or with no
 // such ending, the te-form and いる stay one phrase. The analysis gives ている either as particle
-// and dependent verb or as dependent word and conjugation ending.
+// and dependent verb or as dependent word and conjugation ending, and the い of いない sometimes
+// as the attached adjective stem of the same spelling, which is read as いる there too.
 TEST(Phrasing, IruWithItsOwnNucleusAfterAnAccentedTeForm) {
     struct Case {
         int8_t verbAccent;
         uint8_t teClass, iClass;
+        uint16_t iPos;
         const char* ending;
         uint16_t endingPos;
         const char* expected;
     };
     const Case kCases[] = {
-        {1, 9, 12, "ナイ", 150, "モ’ッテ　イナイ，"},
-        {1, 12, 13, "ナイ", 150, "モッテ　イナイ，"},  // テ without attributes here
-        {1, 9, 12, "ノデ", 282, "モ’ッテ　イノデ，"},
-        {1, 9, 12, "バ", 284, "モ’ッテ　イバ，"},
-        {0, 9, 12, "ナイ", 150, "モッテイナイ，"},
-        {0, 12, 13, "ナイ", 150, "モッテ＊イナイ，"},
-        {1, 9, 12, "ト", 278, "モ＊ッテイト，"},
+        {1, 9, 12, 67, "ナイ", 150, "モ’ッテ　イナイ，"},
+        {1, 12, 13, 67, "ナイ", 150, "モッテ　イナイ，"},  // テ without attributes here
+        {1, 9, 12, 67, "ノデ", 282, "モ’ッテ　イノデ，"},
+        {1, 9, 12, 67, "バ", 284, "モ’ッテ　イバ，"},
+        {0, 9, 12, 67, "ナイ", 150, "モッテイナイ，"},
+        {0, 12, 13, 67, "ナイ", 150, "モッテ＊イナイ，"},
+        {1, 9, 12, 67, "ト", 278, "モ＊ッテイト，"},
+        {1, 9, 7, 528, "ナイ", 150, "モ’ッテ　イナイ，"},
+        {1, 9, 7, 528, "ナカッ", 148, "モ’ッテ　イナ＊カッ，"},
+        {0, 9, 7, 528, "ナイ", 150, "モッテイナイ，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({word("モ").accent(c.verbAccent).klass(6, 1).partOfSpeech(94),
                     word("ッ").accent(0).klass(13).partOfSpeech(434),
                     word("テ").accent(0).klass(c.teClass).partOfSpeech(c.teClass == 9 ? 276 : 59),
-                    word("イ").accent(0).klass(c.iClass, c.iClass == 12 ? 4 : 1).partOfSpeech(67),
+                    word("イ")
+                        .accent(c.iPos == 528 ? 1 : 0)
+                        .klass(c.iClass, c.iClass == 12 ? 4 : 1)
+                        .partOfSpeech(c.iPos),
                     word(c.ending).accent(0).klass(10).partOfSpeech(c.endingPos)});
         groupChunks(u, {5});
         EXPECT_EQ(u.writeWithRules(0), 0);
         EXPECT_EQ(u.result(), c.expected)
-            << int{c.verbAccent} << " " << int{c.teClass} << " " << c.ending;
+            << int{c.verbAccent} << " " << int{c.teClass} << " " << c.iPos << " " << c.ending;
+    }
+}
+
+// The conjectural だろう and でしょう after a verb, an adjective, an auxiliary or the dependent
+// noun ん start their own phrase with the nucleus on their second mora, and so do もの and だけ
+// after a predicate; the long conjunctive particles けれども and どころか start one too, the
+// short けど does not. After a noun they all stay in its phrase.
+TEST(Phrasing, WordsWithTheirOwnNucleusStartAPhraseAfterAPredicate) {
+    struct Case {
+        const char* first;
+        uint8_t firstClass, firstSubclass;
+        const char* second;
+        uint16_t secondPos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"クル", 6, 1, "ダロ", 217, "クル　ダロ＊ウ，"},
+        {"ナイ", 10, 0, "ダロ", 222, "ナイ　ダロ’ウ，"},
+        {"スルン", 1, 3, "ダロ", 222, "スルン　ダロ’ウ，"},
+        {"ガクセー", 1, 0, "ダロ", 222, "ガク％セーダロウ，"},
+        {"クル", 6, 1, "ダロ", 221, "クルダロウ，"},  // not a conjecture
+        {"クル", 6, 1, "モノ", 298, "クル　モノ＊ウ，"},
+        {"クル", 6, 1, "ダケ", 299, "クル　ダケ＊ウ，"},
+        {"ガクセー", 1, 0, "ダケ", 299, "ガク％セーダケウ，"},
+        {"クル", 6, 1, "ケレドモ", 272, "クル　ケレドモウ，"},
+        {"クル", 6, 1, "ケド", 272, "クルケドウ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u(
+            {word(c.first).accent(0).klass(c.firstClass, c.firstSubclass),
+             word(c.second)
+                 .accent(0)
+                 .klass(c.secondPos == 217 || c.secondPos == 222 || c.secondPos == 221 ? 10 : 9)
+                 .partOfSpeech(c.secondPos),
+             word("ウ").accent(0).klass(10).partOfSpeech(167)});
+        groupChunks(u, {3});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.first << " " << c.second;
     }
 }
 
