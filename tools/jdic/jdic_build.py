@@ -784,6 +784,8 @@ def cmd_source(dump, matrix_path, out):
          "verb whose stem is spelled as the te-form's particle left out"),
         (lambda: jm.ending_swallowers(m.entries, matrix),
          "hiragana word that would swallow endings left out"),
+        (lambda: jm.mixed_spelling_stem_swallowers(m.entries, m.pieces),
+         "rare noun spelled in kana and a verb's stem left out"),
     )
     m.swallowed = set()
     for find, why in left_out:

@@ -557,6 +557,44 @@ def particle_stems(pieces):
             p.surface in PARTICLE_KANA}
 
 
+# Nouns spelled in kana and one final kanji below this frequency (a source cost at or above it)
+# are the source's mixed spellings of rare compounds (相思 as そう思, 理解 as り解).
+MIXED_SPELLING_MIN_COST = 7000
+# Words of two kana or more that stand before a verb in running text: adverbs, determiners,
+# conjunctions and (with 名詞,代名詞) pronouns. Prefixes such as お stay out: お節 and お経 are
+# common spellings.
+LEADING_WORD_CLASSES = ("副詞", "連体詞", "接続詞")
+
+
+def mixed_spelling_stem_swallowers(entries, pieces):
+    """Lines of rare nouns spelled as a word that may stand before a verb (an adverb, a
+    determiner, a pronoun ...) in hiragana and one final kanji that is the stem of a verb
+    (そう思 ソーシ, ほう助 ホージョ) where the kanji reads otherwise than the verb. The engine reads a verb as its stem and an ending, so the
+    kanji alone is a word: such a noun would take the kana before a verb together with the
+    verb's stem (そう|思って as そう思|って ソーシッテ). Running text spells these rare
+    compounds in kanji; the common mixed spellings (ひと言, ばく大) stay."""
+    stems = defaultdict(set)
+    for p in pieces:
+        if p.role in ("stem", "stem-word") and p.family not in (None, "adjective") and \
+                len(p.surface) == 1:
+            stems[p.surface].add(p.reading)
+    leading = {e.surface for e in entries if e.feats[0] in LEADING_WORD_CLASSES or
+               (e.feats[0], e.feats[1]) == ("名詞", "代名詞")}
+    out = set()
+    for e in entries:
+        s = e.surface
+        if (e.feats[0] == "名詞" and e.cost >= MIXED_SPELLING_MIN_COST and len(s) >= 2 and
+                "一" <= s[-1] <= "鿿" and s[-1] in stems and len(s) >= 3 and s[:-1] in leading and
+                all("ぁ" <= c <= "ゖ" for c in s[:-1])):
+            reading = e.feats[7] if len(e.feats) > 7 else ""
+            head = kata(s[:-1])
+            if reading.startswith(head) and reading[len(head):] not in stems[s[-1]]:
+                # the kanji reads otherwise than the verb's stem: swallowing it changes
+                # the reading (ごろ寝 ゴロネ reads 寝 as the verb does and stays)
+                out.add(e.line)
+    return out
+
+
 TE_FORM_KANA = "てで"  # the conjunctive particle of the te-form, which subsidiary verbs follow
 
 

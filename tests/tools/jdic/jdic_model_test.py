@@ -270,6 +270,25 @@ class LeftOutTest(unittest.TestCase):
             got = jm.te_form_stems(jm.split_entry(RULES, entry(surface, feature), []))
             self.assertEqual(got == {1}, left_out, surface)
 
+    def test_rare_mixed_spellings_that_would_swallow_a_verbs_stem(self):
+        def e(line, surface, feature, cost):
+            return jm.Entry(surface, 10, 10, cost, feature.split(","), line)
+        entries = [
+            e(1, "思う", "動詞,自立,*,*,五段・ワ行促音便,基本形,思う,オモウ,オモウ,2/3,*", 4000),
+            e(2, "寝る", "動詞,自立,*,*,一段,基本形,寝る,ネル,ネル,0/2,*", 4000),
+            e(3, "そう", "副詞,助詞類接続,*,*,*,*,そう,ソウ,ソー,1/2,*", 3000),
+            e(4, "ごろ", "副詞,一般,*,*,*,*,ごろ,ゴロ,ゴロ,1/2,*", 6000),
+            # 相思 as そう思: the kanji reads シ, not as the verb's stem, and the word is rare
+            e(5, "そう思", "名詞,一般,*,*,*,*,そう思,ソウシ,ソーシ,1/3,C1", 7673),
+            # ごろ寝 reads 寝 as the verb does: swallowing it changes nothing
+            e(6, "ごろ寝", "名詞,サ変接続,*,*,*,*,ごろ寝,ゴロネ,ゴロネ,0/3,C1", 7433),
+            # a common mixed spelling stays, and so does one after a word that is no adverb
+            e(7, "そう思", "名詞,一般,*,*,*,*,そう思,ソウシ,ソーシ,1/3,C1", 5000),
+            e(8, "うな思", "名詞,一般,*,*,*,*,うな思,ウナシ,ウナシ,1/3,C1", 7673),
+        ]
+        pieces = [p for x in entries for p in jm.split_entry(RULES, x, [])]
+        self.assertEqual(jm.mixed_spelling_stem_swallowers(entries, pieces), {5})
+
     def test_words_that_swallow_an_ichidan_ending(self):
         words = [
             ("食べる", 9, 3000, "動詞,自立,*,*,一段,基本形,食べる,タベル,タベル,2/3,*"),
