@@ -57,6 +57,9 @@ constexpr uint16_t kPosDake = 299;          // だけ, のみ
 constexpr uint16_t kPosConjunctive = 272;   // けど, けれども, どころか
 constexpr uint16_t kPosIchidanStem = 99;    // 食べ, 居
 constexpr uint16_t kPosIchidanStem2 = 100;  // くれ, 得
+constexpr uint16_t kPosAdjectiveKu = 493;   // く of an adjective's continuative
+constexpr uint16_t kPosAruFirst = 184;      // forms of the auxiliary ある: ある ...
+constexpr uint16_t kPosAruLast = 189;       // ... to あり
 constexpr uint16_t kPosKa = 307;            // か
 constexpr uint16_t kPosTara = 196;          // たら
 constexpr uint16_t kPosChau = 58;           // ちゃ of ちゃう
@@ -414,6 +417,15 @@ bool standaloneParticleAfterPredicate(const WordNode& q, const WordNode& r) {
     return rp == kPosConjunctive && count >= 3;
 }
 
+// The auxiliary ない or ある after the continuative く of an adjective (オカ’シク|ナ’イ,
+// ヨ’ク|アリマ’ス, トーク|アルマ’イ): each keeps its own nucleus in a phrase of its own.
+bool negationOrAruAfterAdjectiveKu(const WordNode& q, const WordNode& r) {
+    if (q.partOfSpeech() != kPosAdjectiveKu) return false;
+    const uint16_t rp = r.partOfSpeech();
+    return (rp >= kPosNaiFirst && rp <= kPosNaiShort) || rp == kPosNaiDe ||
+           (rp >= kPosAruFirst && rp <= kPosAruLast);
+}
+
 // Pairs that the analysis may keep in one chunk but that Tokyo speech reads as two phrases,
 // the second starting its own (a minor boundary after q).
 bool startsOwnPhrase(const WordNode& q, const WordNode& r) {
@@ -430,7 +442,8 @@ bool startsOwnPhrase(const WordNode& q, const WordNode& r) {
     if ((q.prosodicClass == 1 || q.prosodicClass == 8) && r.partOfSpeech() == kPosNumeral)
         return true;
     return aruAfterDependentNoun(q, r) || accentedNounBeforeSuru(q, r) ||
-           conjectureAfterPredicate(q, r) || standaloneParticleAfterPredicate(q, r);
+           conjectureAfterPredicate(q, r) || standaloneParticleAfterPredicate(q, r) ||
+           negationOrAruAfterAdjectiveKu(q, r);
 }
 
 }  // namespace

@@ -835,6 +835,30 @@ TEST(Phrasing, WordsWithTheirOwnNucleusStartAPhraseAfterAPredicate) {
     }
 }
 
+// ない and ある after the continuative く of an adjective start their own phrase; another
+// auxiliary after it, or ない after another ending, stays in the adjective's phrase.
+TEST(Phrasing, NegationOrAruAfterAnAdjectivesKuStartsAPhrase) {
+    struct Case {
+        uint16_t endingPos;
+        uint16_t auxiliaryPos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {493, 150, "オカ’シ％ク　ナイ，"},
+        {493, 189, "オカ’シ％ク　ナイ，"},
+        {493, 197, "オカ＊シ％クナイ，"},
+        {494, 150, "オカ＊シ％クナイ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("オカシ").accent(2).klass(7).partOfSpeech(126),
+                    word("ク").accent(0).klass(13, 5).partOfSpeech(c.endingPos),
+                    word("ナイ").accent(0).klass(10).partOfSpeech(c.auxiliaryPos)});
+        groupChunks(u, {3});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.endingPos << " " << c.auxiliaryPos;
+    }
+}
+
 // A pronoun and a noun after it keep two phrases; a noun before a noun, or a pronoun before a
 // dependent noun, does not start one.
 TEST(Phrasing, PronounKeepsItsOwnPhraseBeforeANoun) {
