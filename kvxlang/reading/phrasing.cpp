@@ -47,22 +47,25 @@ constexpr uint16_t kPosSuffixNoun = 11;              // a suffix noun after a st
 constexpr uint16_t kPosAttachedAdjectiveStem = 528;  // にく, やす, づら after a verb stem
 constexpr uint8_t kClassDependentVerb = 12;          // いる, しまう, くる after a te-form
 constexpr uint8_t kSubclassDependentVerb = 4;
-constexpr uint16_t kPosSuruIrrealis = 108;  // し, しよ of する before ない, よう
-constexpr uint16_t kPosMasu = 231;          // ます
-constexpr uint16_t kPosMasho = 232;         // ましょ
-constexpr uint16_t kPosMashi = 238;         // まし
-constexpr uint16_t kPosDarou = 217;         // だろ of だろう
-constexpr uint16_t kPosDeshou = 222;        // でしょ of でしょう
-constexpr uint16_t kPosDake = 299;          // だけ, のみ
-constexpr uint16_t kPosConjunctive = 272;   // けど, けれども, どころか
-constexpr uint16_t kPosIchidanStem = 99;    // 食べ, 居
-constexpr uint16_t kPosIchidanStem2 = 100;  // くれ, 得
-constexpr uint16_t kPosAdjectiveKu = 493;   // く of an adjective's continuative
-constexpr uint16_t kPosAruFirst = 184;      // forms of the auxiliary ある: ある ...
-constexpr uint16_t kPosAruLast = 189;       // ... to あり
-constexpr uint16_t kPosKa = 307;            // か
-constexpr uint16_t kPosTara = 196;          // たら
-constexpr uint16_t kPosChau = 58;           // ちゃ of ちゃう
+constexpr uint16_t kPosSuruIrrealis = 108;   // し, しよ of する before ない, よう
+constexpr uint16_t kPosMasu = 231;           // ます
+constexpr uint16_t kPosMasho = 232;          // ましょ
+constexpr uint16_t kPosMashi = 238;          // まし
+constexpr uint16_t kPosDarou = 217;          // だろ of だろう
+constexpr uint16_t kPosDeshou = 222;         // でしょ of でしょう
+constexpr uint16_t kPosDake = 299;           // だけ, のみ
+constexpr uint16_t kPosConjunctive = 272;    // けど, けれども, どころか
+constexpr uint16_t kPosIchidanStem = 99;     // 食べ, 居
+constexpr uint16_t kPosIchidanStem2 = 100;   // くれ, 得
+constexpr uint16_t kPosAdjectiveKu = 493;    // く of an adjective's continuative
+constexpr uint16_t kPosAruFirst = 184;       // forms of the auxiliary ある: ある ...
+constexpr uint16_t kPosAruLast = 189;        // ... to あり
+constexpr uint16_t kPosNaraAuxiliary = 213;  // なら, taken as the copula's conditional
+constexpr uint16_t kPosNaruAuxiliary = 384;  // なる, taken as an auxiliary
+constexpr uint16_t kPosNariParticle = 296;   // なり, やら
+constexpr uint16_t kPosKa = 307;             // か
+constexpr uint16_t kPosTara = 196;           // たら
+constexpr uint16_t kPosChau = 58;            // ちゃ of ちゃう
 
 // The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
 bool teForm(const WordNode& e) {
@@ -426,6 +429,15 @@ bool negationOrAruAfterAdjectiveKu(const WordNode& q, const WordNode& r) {
            (rp >= kPosAruFirst && rp <= kPosAruLast);
 }
 
+// なる after に and ならない after ば, where the analysis took the verb as an auxiliary or a
+// particle of the same spelling (ビョーキニ|ナ’ル, ナケ’レバ|ナラ’ナイ, ヨメニ|ヤラナ’クテワ): the
+// verb starts its own phrase, as it does after any case particle.
+bool verbAsAuxiliaryAfterNiOrBa(const WordNode& q, const WordNode& r) {
+    const uint16_t qp = q.partOfSpeech(), rp = r.partOfSpeech();
+    if (qp != kPosNi && qp != kPosBa) return false;
+    return rp == kPosNaraAuxiliary || rp == kPosNaruAuxiliary || rp == kPosNariParticle;
+}
+
 // Pairs that the analysis may keep in one chunk but that Tokyo speech reads as two phrases,
 // the second starting its own (a minor boundary after q).
 bool startsOwnPhrase(const WordNode& q, const WordNode& r) {
@@ -443,7 +455,7 @@ bool startsOwnPhrase(const WordNode& q, const WordNode& r) {
         return true;
     return aruAfterDependentNoun(q, r) || accentedNounBeforeSuru(q, r) ||
            conjectureAfterPredicate(q, r) || standaloneParticleAfterPredicate(q, r) ||
-           negationOrAruAfterAdjectiveKu(q, r);
+           negationOrAruAfterAdjectiveKu(q, r) || verbAsAuxiliaryAfterNiOrBa(q, r);
 }
 
 }  // namespace

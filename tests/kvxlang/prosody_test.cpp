@@ -859,6 +859,30 @@ TEST(Phrasing, NegationOrAruAfterAnAdjectivesKuStartsAPhrase) {
     }
 }
 
+// なる after に and なら after ば start their own phrase even where the analysis took them as an
+// auxiliary or a particle; another auxiliary after に stays.
+TEST(Phrasing, NaruAfterNiOrBaStartsAPhrase) {
+    struct Case {
+        const char* particle;
+        uint16_t particlePos;
+        uint16_t verbPos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"ニ", 253, 384, "ビョーキニ　ナル，"}, {"バ", 284, 213, "ビョーキバ　ナル，"},
+        {"ニ", 253, 296, "ビョーキニ　ナル，"}, {"ニ", 253, 197, "ビョーキニナル，"},
+        {"ガ", 250, 384, "ビョーキガ＆ナル，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("ビョーキ").accent(0).klass(1),
+                    word(c.particle).accent(0).klass(9).partOfSpeech(c.particlePos),
+                    word("ナル").accent(0).klass(10).partOfSpeech(c.verbPos)});
+        groupChunks(u, {3});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.particle << " " << c.verbPos;
+    }
+}
+
 // A pronoun and a noun after it keep two phrases; a noun before a noun, or a pronoun before a
 // dependent noun, does not start one.
 TEST(Phrasing, PronounKeepsItsOwnPhraseBeforeANoun) {
