@@ -63,9 +63,13 @@ constexpr uint16_t kPosAruLast = 189;        // ... to あり
 constexpr uint16_t kPosNaraAuxiliary = 213;  // なら, taken as the copula's conditional
 constexpr uint16_t kPosNaruAuxiliary = 384;  // なる, taken as an auxiliary
 constexpr uint16_t kPosNariParticle = 296;   // なり, やら
-constexpr uint16_t kPosKa = 307;             // か
-constexpr uint16_t kPosTara = 196;           // たら
-constexpr uint16_t kPosChau = 58;            // ちゃ of ちゃう
+constexpr uint16_t kPosCopulaFirst = 214;  // forms of the copula: だ, な, だろ, で, です ...
+constexpr uint16_t kPosCopulaLast = 222;   // ... to でしょ
+constexpr uint16_t kPosPastTa = 197;       // た
+constexpr uint16_t kPosPastDa = 198;       // だ after a voiced sound
+constexpr uint16_t kPosKa = 307;           // か
+constexpr uint16_t kPosTara = 196;         // たら
+constexpr uint16_t kPosChau = 58;          // ちゃ of ちゃう
 
 // The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
 bool teForm(const WordNode& e) {
@@ -438,6 +442,15 @@ bool verbAsAuxiliaryAfterNiOrBa(const WordNode& q, const WordNode& r) {
     return rp == kPosNaraAuxiliary || rp == kPosNaruAuxiliary || rp == kPosNariParticle;
 }
 
+// An auxiliary right after an adverb stands for a verb of its own, ない, ある, なる, する or やる
+// taken as an auxiliary (ゼンゼン|ナ’カッタ, カ’ナリ|ア’ッタ, グ’ズグズ|シテイタ): it starts its
+// own phrase after the adverb. The copula (ゴクワ’ズカデアル, ドーナノサ) stays.
+bool auxiliaryAfterAdverb(const WordNode& q, const WordNode& r) {
+    if (q.prosodicClass != 2 || r.prosodicClass != 10) return false;
+    const uint16_t rp = r.partOfSpeech();
+    return !(rp >= kPosCopulaFirst && rp <= kPosCopulaLast) && rp != kPosPastTa && rp != kPosPastDa;
+}
+
 // Pairs that the analysis may keep in one chunk but that Tokyo speech reads as two phrases,
 // the second starting its own (a minor boundary after q).
 bool startsOwnPhrase(const WordNode& q, const WordNode& r) {
@@ -455,7 +468,8 @@ bool startsOwnPhrase(const WordNode& q, const WordNode& r) {
         return true;
     return aruAfterDependentNoun(q, r) || accentedNounBeforeSuru(q, r) ||
            conjectureAfterPredicate(q, r) || standaloneParticleAfterPredicate(q, r) ||
-           negationOrAruAfterAdjectiveKu(q, r) || verbAsAuxiliaryAfterNiOrBa(q, r);
+           negationOrAruAfterAdjectiveKu(q, r) || verbAsAuxiliaryAfterNiOrBa(q, r) ||
+           auxiliaryAfterAdverb(q, r);
 }
 
 }  // namespace

@@ -883,6 +883,28 @@ TEST(Phrasing, NaruAfterNiOrBaStartsAPhrase) {
     }
 }
 
+// An auxiliary right after an adverb stands for a verb of its own and starts a phrase; the
+// copula and the past た stay in the adverb's phrase.
+TEST(Phrasing, AuxiliaryAfterAnAdverbStartsAPhrase) {
+    struct Case {
+        uint16_t auxiliaryPos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {148, "ゼンゼン　ナカッ，"},
+        {188, "ゼンゼン　ナカッ，"},
+        {220, "ゼンゼンナカッ，"},
+        {197, "ゼンゼンナカッ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("ゼンゼン").accent(0).klass(2),
+                    word("ナカッ").accent(0).klass(10).partOfSpeech(c.auxiliaryPos)});
+        groupChunks(u, {2});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.auxiliaryPos;
+    }
+}
+
 // A pronoun and a noun after it keep two phrases; a noun before a noun, or a pronoun before a
 // dependent noun, does not start one.
 TEST(Phrasing, PronounKeepsItsOwnPhraseBeforeANoun) {
