@@ -409,6 +409,14 @@ bool conjectureAfterPredicate(const WordNode& q, const WordNode& r) {
     return c == 6 || c == 7 || c == 10 || c == 13 || hasClass(&q, 1, 3);
 }
 
+// もの, spelled as one word or taken by the analysis as the particle も and the の after it.
+bool isMono(const WordNode& w) {
+    const int count = moraCountOf(&w);
+    if (count == 0 || !moraIs(moraAt(w, 0), kKanaMo)) return false;
+    if (count == 2) return moraIs(moraAt(w, 1), kKanaNo);
+    return count == 1 && moraCountOf(w.next) == 1 && moraIs(moraAt(*w.next, 0), kKanaNo);
+}
+
 // A particle after a verb, an adjective or an auxiliary that reads as a word of its own, with its
 // own nucleus: もの (コタエ’ル|モノ’デス), だけ (ク’ウ|ダケ’デスヨ) and the long conjunctive
 // particles けれども and どころか (ワル’カッタ|ケ’レドモ). The short けど stays with the predicate.
@@ -417,8 +425,7 @@ bool standaloneParticleAfterPredicate(const WordNode& q, const WordNode& r) {
     if (c != 6 && c != 7 && c != 10 && c != 13) return false;
     const uint16_t rp = r.partOfSpeech();
     const int count = moraCountOf(&r);
-    if (rp == kPosMo)
-        return count == 2 && moraIs(moraAt(r, 0), kKanaMo) && moraIs(moraAt(r, 1), kKanaNo);
+    if (rp == kPosMo) return isMono(r);
     if (rp == kPosDake)
         return count == 2 && moraIs(moraAt(r, 0), kKanaDa) && moraIs(moraAt(r, 1), kKanaKe);
     return rp == kPosConjunctive && count >= 3;

@@ -905,6 +905,28 @@ TEST(Phrasing, AuxiliaryAfterAnAdverbStartsAPhrase) {
     }
 }
 
+// もの, which the analysis may give as the particle も and the の after it, starts a phrase after a
+// predicate with the nucleus on ノ, as the one word does; after a noun, も stays in its phrase.
+TEST(Phrasing, MonoSplitByTheAnalysisStartsAPhraseAfterAPredicate) {
+    struct Case {
+        uint8_t firstClass;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {6, "クル　モノ＊デス，"},
+        {1, "クルモ’ノデス，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("クル").accent(0).klass(c.firstClass),
+                    word("モ").accent(0).klass(9).partOfSpeech(298),
+                    word("ノ").accent(0).klass(9).partOfSpeech(251),
+                    word("デス").accent(0).klass(10).partOfSpeech(221)});
+        groupChunks(u, {4});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << int{c.firstClass};
+    }
+}
+
 // A pronoun and a noun after it keep two phrases; a noun before a noun, or a pronoun before a
 // dependent noun, does not start one.
 TEST(Phrasing, PronounKeepsItsOwnPhraseBeforeANoun) {
