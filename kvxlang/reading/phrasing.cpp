@@ -584,11 +584,13 @@ bool particlePhraseStaysApart(const WordNode& e, const WordNode& f) {
     return e.partOfSpeech() != kPosQuotingTo && !teForm(e);
 }
 
-// A phrase in the genitive の before a noun of its own (テーブルノ|ワ’キニ, ヒトノ|コ’エヲ):
-// Tokyo speech keeps the noun's phrase apart even when it is short; a dependent noun after の
+// A phrase in the genitive の before a noun of its own (テーブルノ|ワ’キニ, ヒトノ|コ’エヲ), or
+// in the subject の of a clause before its adjective (シッケノ|オ’ーイ, ツゴーノ|ヨ’イ): Tokyo
+// speech keeps the second phrase apart even when it is short; a dependent noun after の
 // (ノ|タメ, ノ|ナカ) is left to the merging rules.
 bool genitiveBeforeContentNoun(const WordNode& e, const WordNode& f) {
-    return e.partOfSpeech() == kPosNo && f.prosodicClass == 1 && f.subclass != 3;
+    if (e.partOfSpeech() != kPosNo) return false;
+    return (f.prosodicClass == 1 && f.subclass != 3) || f.prosodicClass == 7;
 }
 
 // The dependent いる after a te-form where the analysis took it as a verb of its own: the polite

@@ -350,6 +350,8 @@ TEST(Phrasing, ShortFlatPhraseMergesIntoTheChunkItModifies) {
          true, "サクラノ　ヤマ’ダ，"},
         {word("サクラノ").accent(0).klass(1).partOfSpeech(251),
          word("ヤマダ").accent(2).klass(1, 3), true, "サクラノヤマ’ダ，"},
+        {word("サクラノ").accent(0).klass(1).partOfSpeech(251), word("ヤマダ").accent(2).klass(7),
+         true, "サクラノ　ヤマ＊ダ，"},
         // An adverb keeps apart from a noun or a verb after it (the first row merges the same
         // phrases after a noun).
         {word("サクラ").accent(0).klass(2), word("ヤマダ").accent(2).klass(1), true,
