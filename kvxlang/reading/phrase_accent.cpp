@@ -98,8 +98,12 @@ bool adjustForAttribute2(WordNode& w) {
 }
 
 bool nucleusOnSecondAtPhraseStart(const WordNode& w) {
-    if (moraCountOf(&w) != 2) return false;
     const uint16_t pos = w.partOfSpeech();
+    // もの taken by the analysis as the particle も and the の after it.
+    if (pos == kPosMo && moraCountOf(&w) == 1 && moraIs(w.moraCodes[0], kKanaMo) &&
+        moraCountOf(w.next) == 1 && moraIs(w.next->moraCodes[0], kKanaNo))
+        return true;
+    if (moraCountOf(&w) != 2) return false;
     if (pos == kPosDarou || pos == kPosDeshou) return true;
     if (pos == kPosMo) return moraIs(w.moraCodes[0], kKanaMo) && moraIs(w.moraCodes[1], kKanaNo);
     if (pos == kPosDake) return moraIs(w.moraCodes[0], kKanaDa) && moraIs(w.moraCodes[1], kKanaKe);

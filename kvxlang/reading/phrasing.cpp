@@ -47,19 +47,29 @@ constexpr uint16_t kPosSuffixNoun = 11;              // a suffix noun after a st
 constexpr uint16_t kPosAttachedAdjectiveStem = 528;  // にく, やす, づら after a verb stem
 constexpr uint8_t kClassDependentVerb = 12;          // いる, しまう, くる after a te-form
 constexpr uint8_t kSubclassDependentVerb = 4;
-constexpr uint16_t kPosSuruIrrealis = 108;  // し, しよ of する before ない, よう
-constexpr uint16_t kPosMasu = 231;          // ます
-constexpr uint16_t kPosMasho = 232;         // ましょ
-constexpr uint16_t kPosMashi = 238;         // まし
-constexpr uint16_t kPosDarou = 217;         // だろ of だろう
-constexpr uint16_t kPosDeshou = 222;        // でしょ of でしょう
-constexpr uint16_t kPosDake = 299;          // だけ, のみ
-constexpr uint16_t kPosConjunctive = 272;   // けど, けれども, どころか
-constexpr uint16_t kPosIchidanStem = 99;    // 食べ, 居
-constexpr uint16_t kPosIchidanStem2 = 100;  // くれ, 得
-constexpr uint16_t kPosKa = 307;            // か
-constexpr uint16_t kPosTara = 196;          // たら
-constexpr uint16_t kPosChau = 58;           // ちゃ of ちゃう
+constexpr uint16_t kPosSuruIrrealis = 108;   // し, しよ of する before ない, よう
+constexpr uint16_t kPosMasu = 231;           // ます
+constexpr uint16_t kPosMasho = 232;          // ましょ
+constexpr uint16_t kPosMashi = 238;          // まし
+constexpr uint16_t kPosDarou = 217;          // だろ of だろう
+constexpr uint16_t kPosDeshou = 222;         // でしょ of でしょう
+constexpr uint16_t kPosDake = 299;           // だけ, のみ
+constexpr uint16_t kPosConjunctive = 272;    // けど, けれども, どころか
+constexpr uint16_t kPosIchidanStem = 99;     // 食べ, 居
+constexpr uint16_t kPosIchidanStem2 = 100;   // くれ, 得
+constexpr uint16_t kPosAdjectiveKu = 493;    // く of an adjective's continuative
+constexpr uint16_t kPosAruFirst = 184;       // forms of the auxiliary ある: ある ...
+constexpr uint16_t kPosAruLast = 189;        // ... to あり
+constexpr uint16_t kPosNaraAuxiliary = 213;  // なら, taken as the copula's conditional
+constexpr uint16_t kPosNaruAuxiliary = 384;  // なる, taken as an auxiliary
+constexpr uint16_t kPosNariParticle = 296;   // なり, やら
+constexpr uint16_t kPosCopulaFirst = 214;  // forms of the copula: だ, な, だろ, で, です ...
+constexpr uint16_t kPosCopulaLast = 222;   // ... to でしょ
+constexpr uint16_t kPosPastTa = 197;       // た
+constexpr uint16_t kPosPastDa = 198;       // だ after a voiced sound
+constexpr uint16_t kPosKa = 307;           // か
+constexpr uint16_t kPosTara = 196;         // たら
+constexpr uint16_t kPosChau = 58;          // ちゃ of ちゃう
 
 // The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
 bool teForm(const WordNode& e) {
@@ -164,8 +174,11 @@ void placeShortPauses(UnitContext& unit) {
 
 void placeChunkPauses(UnitContext& unit) {
     std::vector<PhraseChunk*> chunks;
+    std::vector<uint16_t> stateBefore;  // each chunk end's state before this pass
     try {
         chunks = chunkList(unit);
+        stateBefore.reserve(chunks.size());
+        for (const PhraseChunk* c : chunks) stateBefore.push_back(c->lastWord->boundaryState);
     } catch (const std::bad_alloc&) {
         return;  // without memory for the list the unit keeps its other boundaries
     }
@@ -238,6 +251,14 @@ void placeChunkPauses(UnitContext& unit) {
         }
         if (isPause(w.boundaryState)) s = &c;
         if (isPauseOrPhrase(w.boundaryState)) t = &c;
+    }
+
+    // The short pauses of the chunk structure steer the passes above, but the evaluation speaker
+    // pauses only at punctuation: inside a sentence the place is read as a major phrase boundary,
+    // which resets the pitch without a silence.
+    for (size_t i = 0; i < n; ++i) {
+        WordNode& w = *chunks[i]->lastWord;
+        if (stateBefore[i] > 4 && w.boundaryState == 4) w.boundaryState = 5;
     }
 
     // Pass 3: a place word before a number in a long stretch ends a phrase.
@@ -399,6 +420,14 @@ bool conjectureAfterPredicate(const WordNode& q, const WordNode& r) {
     return c == 6 || c == 7 || c == 10 || c == 13 || hasClass(&q, 1, 3);
 }
 
+// もの, spelled as one word or taken by the analysis as the particle も and the の after it.
+bool isMono(const WordNode& w) {
+    const int count = moraCountOf(&w);
+    if (count == 0 || !moraIs(moraAt(w, 0), kKanaMo)) return false;
+    if (count == 2) return moraIs(moraAt(w, 1), kKanaNo);
+    return count == 1 && moraCountOf(w.next) == 1 && moraIs(moraAt(*w.next, 0), kKanaNo);
+}
+
 // A particle after a verb, an adjective or an auxiliary that reads as a word of its own, with its
 // own nucleus: もの (コタエ’ル|モノ’デス), だけ (ク’ウ|ダケ’デスヨ) and the long conjunctive
 // particles けれども and どころか (ワル’カッタ|ケ’レドモ). The short けど stays with the predicate.
@@ -407,11 +436,37 @@ bool standaloneParticleAfterPredicate(const WordNode& q, const WordNode& r) {
     if (c != 6 && c != 7 && c != 10 && c != 13) return false;
     const uint16_t rp = r.partOfSpeech();
     const int count = moraCountOf(&r);
-    if (rp == kPosMo)
-        return count == 2 && moraIs(moraAt(r, 0), kKanaMo) && moraIs(moraAt(r, 1), kKanaNo);
+    if (rp == kPosMo) return isMono(r);
     if (rp == kPosDake)
         return count == 2 && moraIs(moraAt(r, 0), kKanaDa) && moraIs(moraAt(r, 1), kKanaKe);
     return rp == kPosConjunctive && count >= 3;
+}
+
+// The auxiliary ない or ある after the continuative く of an adjective (オカ’シク|ナ’イ,
+// ヨ’ク|アリマ’ス, トーク|アルマ’イ): each keeps its own nucleus in a phrase of its own.
+bool negationOrAruAfterAdjectiveKu(const WordNode& q, const WordNode& r) {
+    if (q.partOfSpeech() != kPosAdjectiveKu) return false;
+    const uint16_t rp = r.partOfSpeech();
+    return (rp >= kPosNaiFirst && rp <= kPosNaiShort) || rp == kPosNaiDe ||
+           (rp >= kPosAruFirst && rp <= kPosAruLast);
+}
+
+// なる after に and ならない after ば, where the analysis took the verb as an auxiliary or a
+// particle of the same spelling (ビョーキニ|ナ’ル, ナケ’レバ|ナラ’ナイ, ヨメニ|ヤラナ’クテワ): the
+// verb starts its own phrase, as it does after any case particle.
+bool verbAsAuxiliaryAfterNiOrBa(const WordNode& q, const WordNode& r) {
+    const uint16_t qp = q.partOfSpeech(), rp = r.partOfSpeech();
+    if (qp != kPosNi && qp != kPosBa) return false;
+    return rp == kPosNaraAuxiliary || rp == kPosNaruAuxiliary || rp == kPosNariParticle;
+}
+
+// An auxiliary right after an adverb stands for a verb of its own, ない, ある, なる, する or やる
+// taken as an auxiliary (ゼンゼン|ナ’カッタ, カ’ナリ|ア’ッタ, グ’ズグズ|シテイタ): it starts its
+// own phrase after the adverb. The copula (ゴクワ’ズカデアル, ドーナノサ) stays.
+bool auxiliaryAfterAdverb(const WordNode& q, const WordNode& r) {
+    if (q.prosodicClass != 2 || r.prosodicClass != 10) return false;
+    const uint16_t rp = r.partOfSpeech();
+    return !(rp >= kPosCopulaFirst && rp <= kPosCopulaLast) && rp != kPosPastTa && rp != kPosPastDa;
 }
 
 // Pairs that the analysis may keep in one chunk but that Tokyo speech reads as two phrases,
@@ -430,7 +485,9 @@ bool startsOwnPhrase(const WordNode& q, const WordNode& r) {
     if ((q.prosodicClass == 1 || q.prosodicClass == 8) && r.partOfSpeech() == kPosNumeral)
         return true;
     return aruAfterDependentNoun(q, r) || accentedNounBeforeSuru(q, r) ||
-           conjectureAfterPredicate(q, r) || standaloneParticleAfterPredicate(q, r);
+           conjectureAfterPredicate(q, r) || standaloneParticleAfterPredicate(q, r) ||
+           negationOrAruAfterAdjectiveKu(q, r) || verbAsAuxiliaryAfterNiOrBa(q, r) ||
+           auxiliaryAfterAdverb(q, r);
 }
 
 }  // namespace
@@ -538,11 +595,13 @@ bool particlePhraseStaysApart(const WordNode& e, const WordNode& f) {
     return e.partOfSpeech() != kPosQuotingTo && !teForm(e);
 }
 
-// A phrase in the genitive の before a noun of its own (テーブルノ|ワ’キニ, ヒトノ|コ’エヲ):
-// Tokyo speech keeps the noun's phrase apart even when it is short; a dependent noun after の
+// A phrase in the genitive の before a noun of its own (テーブルノ|ワ’キニ, ヒトノ|コ’エヲ), or
+// in the subject の of a clause before its adjective (シッケノ|オ’ーイ, ツゴーノ|ヨ’イ): Tokyo
+// speech keeps the second phrase apart even when it is short; a dependent noun after の
 // (ノ|タメ, ノ|ナカ) is left to the merging rules.
 bool genitiveBeforeContentNoun(const WordNode& e, const WordNode& f) {
-    return e.partOfSpeech() == kPosNo && f.prosodicClass == 1 && f.subclass != 3;
+    if (e.partOfSpeech() != kPosNo) return false;
+    return (f.prosodicClass == 1 && f.subclass != 3) || f.prosodicClass == 7;
 }
 
 // The dependent いる after a te-form where the analysis took it as a verb of its own: the polite

@@ -350,6 +350,8 @@ TEST(Phrasing, ShortFlatPhraseMergesIntoTheChunkItModifies) {
          true, "サクラノ　ヤマ’ダ，"},
         {word("サクラノ").accent(0).klass(1).partOfSpeech(251),
          word("ヤマダ").accent(2).klass(1, 3), true, "サクラノヤマ’ダ，"},
+        {word("サクラノ").accent(0).klass(1).partOfSpeech(251), word("ヤマダ").accent(2).klass(7),
+         true, "サクラノ　ヤマ＊ダ，"},
         // An adverb keeps apart from a noun or a verb after it (the first row merges the same
         // phrases after a noun).
         {word("サクラ").accent(0).klass(2), word("ヤマダ").accent(2).klass(1), true,
@@ -841,6 +843,122 @@ TEST(Phrasing, WordsWithTheirOwnNucleusStartAPhraseAfterAPredicate) {
         EXPECT_EQ(u.writeWithRules(0), 0);
         EXPECT_EQ(u.result(), c.expected) << c.first << " " << c.second;
     }
+}
+
+// ない and ある after the continuative く of an adjective start their own phrase; another
+// auxiliary after it, or ない after another ending, stays in the adjective's phrase.
+TEST(Phrasing, NegationOrAruAfterAnAdjectivesKuStartsAPhrase) {
+    struct Case {
+        uint16_t endingPos;
+        uint16_t auxiliaryPos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {493, 150, "オカ’シ％ク　ナイ，"},
+        {493, 189, "オカ’シ％ク　ナイ，"},
+        {493, 197, "オカ＊シ％クナイ，"},
+        {494, 150, "オカ＊シ％クナイ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("オカシ").accent(2).klass(7).partOfSpeech(126),
+                    word("ク").accent(0).klass(13, 5).partOfSpeech(c.endingPos),
+                    word("ナイ").accent(0).klass(10).partOfSpeech(c.auxiliaryPos)});
+        groupChunks(u, {3});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.endingPos << " " << c.auxiliaryPos;
+    }
+}
+
+// なる after に and なら after ば start their own phrase even where the analysis took them as an
+// auxiliary or a particle; another auxiliary after に stays.
+TEST(Phrasing, NaruAfterNiOrBaStartsAPhrase) {
+    struct Case {
+        const char* particle;
+        uint16_t particlePos;
+        uint16_t verbPos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {"ニ", 253, 384, "ビョーキニ　ナル，"}, {"バ", 284, 213, "ビョーキバ　ナル，"},
+        {"ニ", 253, 296, "ビョーキニ　ナル，"}, {"ニ", 253, 197, "ビョーキニナル，"},
+        {"ガ", 250, 384, "ビョーキガ＆ナル，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("ビョーキ").accent(0).klass(1),
+                    word(c.particle).accent(0).klass(9).partOfSpeech(c.particlePos),
+                    word("ナル").accent(0).klass(10).partOfSpeech(c.verbPos)});
+        groupChunks(u, {3});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.particle << " " << c.verbPos;
+    }
+}
+
+// An auxiliary right after an adverb stands for a verb of its own and starts a phrase; the
+// copula and the past た stay in the adverb's phrase.
+TEST(Phrasing, AuxiliaryAfterAnAdverbStartsAPhrase) {
+    struct Case {
+        uint16_t auxiliaryPos;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {148, "ゼンゼン　ナカッ，"},
+        {188, "ゼンゼン　ナカッ，"},
+        {220, "ゼンゼンナカッ，"},
+        {197, "ゼンゼンナカッ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("ゼンゼン").accent(0).klass(2),
+                    word("ナカッ").accent(0).klass(10).partOfSpeech(c.auxiliaryPos)});
+        groupChunks(u, {2});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << c.auxiliaryPos;
+    }
+}
+
+// もの, which the analysis may give as the particle も and the の after it, starts a phrase after a
+// predicate with the nucleus on ノ, as the one word does; after a noun, も stays in its phrase.
+TEST(Phrasing, MonoSplitByTheAnalysisStartsAPhraseAfterAPredicate) {
+    struct Case {
+        uint8_t firstClass;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {6, "クル　モノ＊デス，"},
+        {1, "クルモ’ノデス，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("クル").accent(0).klass(c.firstClass),
+                    word("モ").accent(0).klass(9).partOfSpeech(298),
+                    word("ノ").accent(0).klass(9).partOfSpeech(251),
+                    word("デス").accent(0).klass(10).partOfSpeech(221)});
+        groupChunks(u, {4});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << int{c.firstClass};
+    }
+}
+
+// The chunk structure's short pauses (after a conjunction or an interjection, before an adverb)
+// are read as major phrase boundaries without a silence; a comma keeps its pause.
+TEST(Phrasing, ChunkPausesBecomeMajorPhraseBoundaries) {
+    struct Case {
+        uint8_t firstClass, secondClass;
+        const char* expected;
+    };
+    const Case kCases[] = {
+        {4, 1, "シ％カシ／／ヤマ’ダ，"},
+        {1, 2, "シ％カシ／／ヤマ’ダ，"},
+        {1, 1, "シ％カシ　ヤマ’ダ，"},
+    };
+    for (const Case& c : kCases) {
+        TestUnit u({word("シカシ").accent(0).klass(c.firstClass),
+                    word("ヤマダ").accent(2).klass(c.secondClass)});
+        EXPECT_EQ(u.writeWithRules(0), 0);
+        EXPECT_EQ(u.result(), c.expected) << int{c.firstClass} << " " << int{c.secondClass};
+    }
+    TestUnit comma(
+        {word("シカシ").accent(0).klass(4), punct("、"), word("ヤマダ").accent(2).klass(1)});
+    EXPECT_EQ(comma.writeWithRules(0), 0);
+    EXPECT_EQ(comma.result(), "シ％カシ，ヤマ’ダ，");
 }
 
 // A pronoun and a noun after it keep two phrases; a noun before a noun, or a pronoun before a
