@@ -174,11 +174,8 @@ void placeShortPauses(UnitContext& unit) {
 
 void placeChunkPauses(UnitContext& unit) {
     std::vector<PhraseChunk*> chunks;
-    std::vector<uint16_t> stateBefore;  // each chunk end's state before this pass
     try {
         chunks = chunkList(unit);
-        stateBefore.reserve(chunks.size());
-        for (const PhraseChunk* c : chunks) stateBefore.push_back(c->lastWord->boundaryState);
     } catch (const std::bad_alloc&) {
         return;  // without memory for the list the unit keeps its other boundaries
     }
@@ -251,14 +248,6 @@ void placeChunkPauses(UnitContext& unit) {
         }
         if (isPause(w.boundaryState)) s = &c;
         if (isPauseOrPhrase(w.boundaryState)) t = &c;
-    }
-
-    // The short pauses of the chunk structure steer the passes above, but the evaluation speaker
-    // pauses only at punctuation: inside a sentence the place is read as a major phrase boundary,
-    // which resets the pitch without a silence.
-    for (size_t i = 0; i < n; ++i) {
-        WordNode& w = *chunks[i]->lastWord;
-        if (stateBefore[i] > 4 && w.boundaryState == 4) w.boundaryState = 5;
     }
 
     // Pass 3: a place word before a number in a long stretch ends a phrase.

@@ -937,30 +937,6 @@ TEST(Phrasing, MonoSplitByTheAnalysisStartsAPhraseAfterAPredicate) {
     }
 }
 
-// The chunk structure's short pauses (after a conjunction or an interjection, before an adverb)
-// are read as major phrase boundaries without a silence; a comma keeps its pause.
-TEST(Phrasing, ChunkPausesBecomeMajorPhraseBoundaries) {
-    struct Case {
-        uint8_t firstClass, secondClass;
-        const char* expected;
-    };
-    const Case kCases[] = {
-        {4, 1, "シ％カシ／／ヤマ’ダ，"},
-        {1, 2, "シ％カシ／／ヤマ’ダ，"},
-        {1, 1, "シ％カシ　ヤマ’ダ，"},
-    };
-    for (const Case& c : kCases) {
-        TestUnit u({word("シカシ").accent(0).klass(c.firstClass),
-                    word("ヤマダ").accent(2).klass(c.secondClass)});
-        EXPECT_EQ(u.writeWithRules(0), 0);
-        EXPECT_EQ(u.result(), c.expected) << int{c.firstClass} << " " << int{c.secondClass};
-    }
-    TestUnit comma(
-        {word("シカシ").accent(0).klass(4), punct("、"), word("ヤマダ").accent(2).klass(1)});
-    EXPECT_EQ(comma.writeWithRules(0), 0);
-    EXPECT_EQ(comma.result(), "シ％カシ，ヤマ’ダ，");
-}
-
 // A pronoun and a noun after it keep two phrases; a noun before a noun, or a pronoun before a
 // dependent noun, does not start one.
 TEST(Phrasing, PronounKeepsItsOwnPhraseBeforeANoun) {
