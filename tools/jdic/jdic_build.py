@@ -784,6 +784,8 @@ def cmd_source(dump, matrix_path, out):
          "verb whose stem is spelled as the te-form's particle left out"),
         (lambda: jm.ending_swallowers(m.entries, matrix),
          "hiragana word that would swallow endings left out"),
+        (lambda: jm.bound_stem_forms(m.pieces, m.entries_by_line, m.swallowed),
+         "form whose stem-word and terminal form are left out left out"),
     )
     m.swallowed = set()
     for find, why in left_out:

@@ -800,3 +800,46 @@ def ending_swallowers(entries, matrix, beam=SWALLOWER_BEAM):
             if sum(splits) < own:
                 lines.add(e.line)
     return lines
+
+
+TERMINAL_FORM = "基本形"
+# Only an adjective's stem-word is a rare form (before がる, さ, そう, すぎる): an ichidan
+# verb's is its 連用 and 未然 form, which running text spells in kana too (あわて|て).
+BOUND_STEM_FAMILY = "adjective"
+
+
+def _compound_of_nai(entries_by_line, piece):
+    """Whether the piece belongs to an adjective in -ない (とんでもない, しかたない): split into
+    its first part and ない it reads the same, and the accent rules give the whole word its
+    own nucleus, which the split would lose."""
+    e = entries_by_line.get(piece.line)
+    return e is not None and len(e.feats) > 6 and e.feats[6].endswith("ない") and \
+        len(e.feats[6]) > 2
+
+
+def bound_stem_forms(pieces, entries_by_line, left_out):
+    """Lines of the other forms of an adjective whose stem-word and terminal form are both
+    left out (`left_out`: lines). A stem is a dictionary word of its own, shared by every
+    form of the lexeme, and stands alone wherever one of the forms has no ending (an
+    adjective's ガル接続 form). Leaving out only the form without an ending keeps the stem
+    alive through the other forms: ていた (手痛い) went on reading 探し|ていた and 住ん|で|いた
+    (痛い). When the terminal form is left out as well, the source would split the word
+    wherever it stands, and every form goes with the stem. An adjective whose terminal form
+    is kept (かわいい, やばい) keeps all its forms: its stem-word is rare, the word is not."""
+    def key(p):
+        return (p.surface, p.reading, p.code)
+
+    stem_pieces = [p for p in pieces if p.role in ("stem", "stem-word") and
+                   p.family == BOUND_STEM_FAMILY and not _compound_of_nai(entries_by_line, p)]
+    standing = {key(p) for p in stem_pieces if p.role == "stem-word" and p.line in left_out}
+    terminal_kept = set()
+    terminal_seen = set()
+    for p in stem_pieces:
+        e = entries_by_line.get(p.line)
+        if key(p) in standing and e is not None and len(e.feats) > 5 and \
+                e.feats[5] == TERMINAL_FORM:
+            terminal_seen.add(key(p))
+            if p.line not in left_out:
+                terminal_kept.add(key(p))
+    bound = terminal_seen - terminal_kept
+    return {p.line for p in stem_pieces if key(p) in bound} - set(left_out)

@@ -306,6 +306,37 @@ class LeftOutTest(unittest.TestCase):
         self.assertEqual(got, [("てはい", "テハイ")])
 
 
+    def test_forms_of_adjectives_whose_stem_word_and_terminal_form_are_left_out(self):
+        # (line, surface, feature, left out before); the stem-word of each adjective (its
+        # ガル接続 form) is left out. 手痛い's terminal form goes too, so its stem ていた would
+        # stand alone only through the forms that are still there (探し|ていた): they go.
+        # かわいい keeps its terminal form and with it every form; an adjective in -ない reads
+        # the same split (とんでも|ない) and keeps its own accent whole; an ichidan verb's
+        # stem alone is its 連用 form, not a rare one.
+        forms = [
+            (1, "ていた", "形容詞,自立,*,*,形容詞・アウオ段,ガル接続,ていたい,テイタ,テイタ,3/3,*", True),
+            (2, "ていたい", "形容詞,自立,*,*,形容詞・アウオ段,基本形,ていたい,テイタイ,テイタイ,3/4,*", True),
+            (3, "ていたかっ", "形容詞,自立,*,*,形容詞・アウオ段,連用タ接続,ていたい,テイタカッ,テイタカッ,3/5,*", False),
+            (4, "ていたけれ", "形容詞,自立,*,*,形容詞・アウオ段,仮定形,ていたい,テイタケレ,テイタケレ,3/5,*", False),
+            (5, "かわい", "形容詞,自立,*,*,形容詞・イ段,ガル接続,かわいい,カワイ,カワイ,3/3,*", True),
+            (6, "かわいい", "形容詞,自立,*,*,形容詞・イ段,基本形,かわいい,カワイイ,カワイイ,3/4,*", False),
+            (7, "かわいく", "形容詞,自立,*,*,形容詞・イ段,連用テ接続,かわいい,カワイク,カワイク,3/4,*", False),
+            (8, "とんでもな", "形容詞,自立,*,*,形容詞・アウオ段,ガル接続,とんでもない,トンデモナ,トンデモナ,5/5,*", True),
+            (9, "とんでもない", "形容詞,自立,*,*,形容詞・アウオ段,基本形,とんでもない,トンデモナイ,トンデモナイ,5/6,*", True),
+            (10, "とんでもなく", "形容詞,自立,*,*,形容詞・アウオ段,連用テ接続,とんでもない,トンデモナク,トンデモナク,5/6,*", False),
+            (11, "あわて", "動詞,自立,*,*,一段,連用形,あわてる,アワテ,アワテ,0/3,*", True),
+            (12, "あわてる", "動詞,自立,*,*,一段,基本形,あわてる,アワテル,アワテル,0/4,*", True),
+            (13, "あわてれ", "動詞,自立,*,*,一段,仮定形,あわてる,アワテレ,アワテレ,0/4,*", False),
+        ]
+        entries = [jm.Entry(s, 10, 10, 5000, f.split(","), n) for n, s, f, _ in forms]
+        ps = []
+        for e in entries:
+            ps += jm.split_entry(RULES, e, [])
+        left_out = {n for n, _, _, out in forms if out}
+        got = jm.bound_stem_forms(ps, {e.line: e for e in entries}, left_out)
+        self.assertEqual(got, {3, 4})
+
+
 class CounterPairTest(unittest.TestCase):
     def test_counters_take_the_pair_their_row_gives(self):
         cases = [("11/0/0", (5, 0)), ("11/0/0/7/0", (7, 0)), ("9/0/0/5/1", (5, 1))]
