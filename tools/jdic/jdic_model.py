@@ -790,23 +790,28 @@ def ending_swallowers(entries, matrix, beam=SWALLOWER_BEAM):
     for s, words in by_surface.items():
         if not 2 <= len(s) <= OUTRANKED_MAX_LEN or not _hiragana(s[0]):
             continue
-        lefts = [0] + [n.rid for n in neighbours]
-        if ending_only is not None and _hiragana(s):
-            lefts.append(ending_only.rid)
         candidates = [e for e in words if e.feats[0] in ENDING_SWALLOWER_POS and
                       e.feats[1] != "数" and e.feats[2] != "助数詞"]
         if not candidates:
             continue
-        splits = []
-        for left in lefts:
+        lefts = [0] + [n.rid for n in neighbours]
+        # Each set of places may leave a word out; the form that only endings follow adds
+        # its place for the words that may spell an ending, and keeps no word the other
+        # places leave out.
+        place_sets = [lefts]
+        if ending_only is not None and _hiragana(s):
+            place_sets.append(lefts + [ending_only.rid])
+        splits = {}
+        for left in place_sets[-1]:
             ends = _split_ends(s, left, pruned, matrix, beam)
-            splits.append(min((c for c, _ in ends.values()), default=None))
-        if any(c is None for c in splits):
+            splits[left] = min((c for c, _ in ends.values()), default=None)
+        if any(c is None for c in splits.values()):
             continue
         for e in candidates:
-            own = sum(costs[left + lsize * e.lid] + e.cost for left in lefts)
-            if sum(splits) < own:
-                lines.add(e.line)
+            for places in place_sets:
+                own = sum(costs[left + lsize * e.lid] + e.cost for left in places)
+                if sum(splits[left] for left in places) < own:
+                    lines.add(e.line)
     return lines
 
 
