@@ -235,5 +235,46 @@ TEST(Lattice, ConnectionCodeAdjustments) {
     }
 }
 
+// Words with the library's own codes: verb stems and endings, the te-form's particle, the
+// stem-word of いる, adjective stems (い of いい, かわい, やば) with their ending, さ and た.
+const char kInflectedWords[] =
+    "住\tス\t1\t97\t-\t20000\n"
+    "ん\tン\t0\t458\t-\t0\n"
+    "で\tデ\t0\t277\t-\t20000\n"
+    "い\tイ\t0\t67\t-\t19000\n"
+    "い\tイ\t0\t528\t-\t19000\n"
+    "い\tイ\t0\t496\t-\t0\n"
+    "かわい\tカワイ\t3\t126\t-\t19000\n"
+    "やば\tヤバ\t2\t126\t-\t19000\n"
+    "これ\tコレ\t0\t26\t-\t20000\n"
+    "は\tワ\t0\t279\t-\t23000\n"
+    "さ\tサ\t0\t46\t-\t21000\n"
+    "た\tタ\t0\t197\t-\t23000\n";
+
+TEST(Lattice, LibraryTablesKeepAnAdjectiveStemAloneBeforeItsOwnFollowersOnly) {
+    TestSources sources(kInflectedWords);
+    const ConnectionTables& tables = libraryConnectionTables();
+    struct Case {
+        const char* text;
+        const char* surfaces;
+    };
+    const Case kCases[] = {
+        // い after the te-form is the stem-word of いる, not the stem of いい standing alone.
+        {"住んでいた", "住|ん|で|い|た"},
+        // Adjectives in kana stay one word, and a stem alone still precedes さ.
+        {"かわいい", "かわい|い"},
+        {"これはやばい", "これ|は|やば|い"},
+        {"かわいさ", "かわい|さ"},
+    };
+    for (const Case& c : kCases) {
+        const PathResult r = bestPath(c.text, sources, tables);
+        ASSERT_EQ(r.code, 0) << c.text;
+        EXPECT_EQ(r.surfaces, c.surfaces) << c.text;
+    }
+    const PathResult r = bestPath("住んでいた", sources, tables);
+    ASSERT_EQ(r.words.size(), 5u);
+    EXPECT_EQ(r.words[3]->word->partOfSpeech, 67);
+}
+
 }  // namespace
 }  // namespace kvxlang::testing

@@ -378,8 +378,50 @@ def clause_particles(entries, pieces):
     return {c for c, v in kinds.items() if "接続助詞" not in v}
 
 
+STEM_WORD_FAMILY = "adjective"
+
+
+def stem_word_contexts(entries, pieces):
+    """The adjective stems that stand alone as words, and the right contexts that show where
+    such a stem may stand: (stem codes, ガル接続 contexts, terminal-form contexts), both of
+    the independent adjectives. An adjective's stem alone is its ガル接続 form, a real form
+    only before a few followers (がる, さ, そう, すぎる, み); before anything else the source
+    reads the spelling otherwise (探し|て|い|た, 住ん|で|い|た), but the class of the stem
+    alone connects to every word as cheaply as any form does. The followers are the words
+    the ガル接続 form joins more cheaply than the terminal form does: its own followers."""
+    by_line = {e.line: e for e in entries}
+    codes = set()
+    garu = defaultdict(int)
+    terminal = defaultdict(int)
+    for p in pieces:
+        if p.family != STEM_WORD_FAMILY or p.rid is None:
+            continue
+        e = by_line.get(p.line)
+        if p.role == "stem-word":
+            codes.add(p.code)
+        if e is None or len(e.feats) < 6 or e.feats[1] != "自立":
+            continue
+        if p.role == "stem-word":
+            garu[p.rid] += 1
+        elif p.role == "ending" and e.feats[5] == jm.TERMINAL_FORM:
+            terminal[p.rid] += 1
+    return codes, garu, terminal
+
+
+def stem_word_followers(lmembers, mat, stem_words):
+    """The left classes an adjective stem alone may precede (see stem_word_contexts)."""
+    _, garu, terminal = stem_words
+    allowed = set()
+    for L, members in lmembers.items():
+        g = mean_cost(mat, garu, members) if members else None
+        t = mean_cost(mat, terminal, members) if members else None
+        if g is not None and t is not None and g < t:
+            allowed.add(L)
+    return allowed
+
+
 def build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, mat,
-                 standalone=None, particles=None):
+                 standalone=None, particles=None, stem_words=None):
     """matrix[(L, R)] = code, from the mean MeCab cost of the members plus the median word
     cost of the following class."""
     standalone = standalone or {}
@@ -402,6 +444,8 @@ def build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, m
     rmembers[FIXED_RIGHT[531]][0] += 1
     lmembers[FIXED_LEFT[530]][0] += 1
     medians = {L: statistics.median_low(v) if v else 0 for L, v in lcost.items()}
+    stem_codes = stem_words[0] if stem_words else set()
+    followers = stem_word_followers(lmembers, mat, stem_words) if stem_words else set()
     matrix = {}
     raw = {}
     for L in sorted(lmembers.keys() | lcodes.keys()):
@@ -413,6 +457,8 @@ def build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, m
                 continue
             if not lmembers[L] or not rmembers[R]:
                 continue  # an ending after a non-stem, or a bare stem that never ends a word
+            if rcodes[R] and rcodes[R] <= stem_codes and L not in followers:
+                continue  # an adjective's stem alone before a word it never precedes
             v = mean_cost(mat, rmembers[R], lmembers[L])
             med = medians.get(L, 0)
             xs = [c for c in lcodes[L]]
@@ -590,7 +636,7 @@ def build(dump, matrix_path, assign):
     standalone = standalone_auxiliaries(entries, pieces)
     particles = clause_particles(entries, pieces)
     matrix, raw = build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, mat,
-                               standalone, particles)
+                               standalone, particles, stem_word_contexts(entries, pieces))
     two, four = attribute_vectors(pieces)
     m = Model()
     m.entries, m.pieces, m.problems, m.assign = entries, pieces, problems, assign

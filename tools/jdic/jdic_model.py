@@ -800,6 +800,11 @@ ENDING_NEIGHBOURS = (("本", ("名詞", "一般")), ("勉強", ("名詞", "サ�
                      ("書い", ("動詞", "自立", "*", "*", "五段・カ行イ音便", "連用タ接続")),
                      ("書き", ("動詞", "自立", "*", "*", "五段・カ行イ音便", "連用形")),
                      ("食べ", ("動詞", "自立", "*", "*", "一段", "連用形")))
+# A verb form that only endings and auxiliaries follow (書か|ない, 乗ら|ねば), counted for
+# words spelled wholly in hiragana, which such endings spell (ばってい for 散らばっ|て|い|た,
+# ねば for 乗ら|ね|ば). A word with a kanji in it (お腹, お守り) spells no ending, and after
+# this form any word but an ending is dear, however it is split.
+ENDING_ONLY_NEIGHBOUR = ("書か", ("動詞", "自立", "*", "*", "五段・カ行イ音便", "未然形"))
 ENDING_SWALLOWER_POS = OUTRANKED_POS + ("動詞", "形容詞")
 
 
@@ -818,7 +823,7 @@ def ending_swallowers(entries, matrix, beam=SWALLOWER_BEAM):
     neighbours = [_cheapest(by_surface, s, p) for s, p in ENDING_NEIGHBOURS]
     if any(n is None for n in neighbours):
         return set()
-    lefts = [0] + [n.rid for n in neighbours]
+    ending_only = _cheapest(by_surface, *ENDING_ONLY_NEIGHBOUR)
     lines = set()
     for s, words in by_surface.items():
         if not 2 <= len(s) <= OUTRANKED_MAX_LEN or not _hiragana(s[0]):
@@ -827,14 +832,26 @@ def ending_swallowers(entries, matrix, beam=SWALLOWER_BEAM):
                       e.feats[1] != "数" and e.feats[2] != "助数詞"]
         if not candidates:
             continue
-        splits = []
-        for left in lefts:
+        lefts = [0] + [n.rid for n in neighbours]
+        # Each set of places may leave a word out; the form that only endings follow adds
+        # its place for the words that may spell an ending, and keeps no word the other
+        # places leave out.
+        place_sets = [lefts]
+        if ending_only is not None and _hiragana(s):
+            place_sets.append(lefts + [ending_only.rid])
+        splits = {}
+        for left in place_sets[-1]:
             ends = _split_ends(s, left, pruned, matrix, beam)
-            splits.append(min((c for c, _ in ends.values()), default=None))
-        if any(c is None for c in splits):
+            splits[left] = min((c for c, _ in ends.values()), default=None)
+        if any(c is None for c in splits.values()):
             continue
         for e in candidates:
-            own = sum(costs[left + lsize * e.lid] + e.cost for left in lefts)
-            if sum(splits) < own:
-                lines.add(e.line)
+            for places in place_sets:
+                own = sum(costs[left + lsize * e.lid] + e.cost for left in places)
+                if sum(splits[left] for left in places) < own:
+                    lines.add(e.line)
     return lines
+
+
+# The conjugation form of a verb's or an adjective's dictionary form.
+TERMINAL_FORM = "基本形"

@@ -178,7 +178,7 @@ class AccentTest(unittest.TestCase):
 class LeftOutTest(unittest.TestCase):
     """Words that the source's own costs would not choose are left out of the dictionary."""
 
-    # Context ids: 0 unit start/end, 1 本, 2 を, 3 が, 4 の, 5 勉強, 6 書い, 7 書き, 8 食べ;
+    # Context ids: 0 unit start/end, 1 本, 2 を, 3 が, 4 の, 5 勉強, 6 書い, 7 書き, 8 食べ, 9 書か;
     # words: 10 noun, 11 suffix, 12 conjunctive particle, 13 auxiliary, 14 interjection,
     # 15 case particle.
     SIZE = 16
@@ -191,8 +191,9 @@ class LeftOutTest(unittest.TestCase):
         ("書い", 6, "動詞,自立,*,*,五段・カ行イ音便,連用タ接続,書く,カイ,カイ,1/2,*"),
         ("書き", 7, "動詞,自立,*,*,五段・カ行イ音便,連用形,書く,カキ,カキ,1/2,*"),
         ("食べ", 8, "動詞,自立,*,*,一段,連用形,食べる,タベ,タベ,2/2,*"),
+        ("書か", 9, "動詞,自立,*,*,五段・カ行イ音便,未然形,書く,カカ,カカ,1/2,*"),
     ]
-    VERBS = (6, 7, 8)
+    VERBS = (6, 7, 8, 9)
 
     def matrix(self, rules):
         """rules: {(right id of the word before, left id of the word after): cost}."""
@@ -311,6 +312,8 @@ class LeftOutTest(unittest.TestCase):
             ("た", 13, 1000, "助動詞,*,*,*,特殊・タ,基本形,た,タ,タ,*/*,*"),
             ("め", 10, 4000, "名詞,一般,*,*,*,*,め,メ,メ,1/1,C3"),
             ("ため", 10, 3000, "名詞,非自立,副詞可能,*,*,*,ため,タメ,タメ,2/2,C3"),
+            ("目", 10, 4000, "名詞,一般,*,*,*,*,目,メ,メ,1/1,C3"),
+            ("た目", 10, 5200, "名詞,一般,*,*,*,*,た目,タメ,タメ,0/2,C2"),
         ]
         rules = {}
         for r in (0, 1, 5):
@@ -321,6 +324,8 @@ class LeftOutTest(unittest.TestCase):
             rules[(r, 13)] = -4000
         # てはい wins after a noun by 500 and loses after a verb form by 8,000: left out.
         # ため loses after a verb form by 2,000 but wins after a noun by 7,000: kept.
+        # た目 is spelled with a kanji, so the form that only endings follow (書か) does not
+        # count for it: over the other places its split costs 33,000 and it 31,200; kept.
         got = self.left_out(jm.ending_swallowers, words, rules)
         self.assertEqual(got, [("てはい", "テハイ")])
 
