@@ -784,6 +784,8 @@ def cmd_source(dump, matrix_path, out):
          "verb whose stem is spelled as the te-form's particle left out"),
         (lambda: jm.ending_swallowers(m.entries, matrix),
          "hiragana word that would swallow endings left out"),
+        (lambda: jm.lone_endings(m.entries, m.pieces),
+         "form whose ending no other lexeme spells left out"),
     )
     m.swallowed = set()
     for find, why in left_out:

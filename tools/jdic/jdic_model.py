@@ -782,3 +782,28 @@ def ending_swallowers(entries, matrix, beam=SWALLOWER_BEAM):
             if sum(splits) < own:
                 lines.add(e.line)
     return lines
+
+
+# An ending spelled only by this many lexemes of its family or fewer is taken for a slip of
+# the source rather than a form of the language.
+LONE_ENDING_LEXEMES = 1
+
+
+def lone_endings(entries, pieces):
+    """Lines of inflected forms whose ending no other lexeme of the family spells that way.
+
+    Endings are words of their own, shared by every stem of a family: one malformed entry
+    (しょうぞけ as a 未然形 of the godan verb しょうぞく) lends its ending け to every godan-k
+    stem, and 開|け then reads ヒラケ before たら, where the source itself reads the ichidan
+    verb 開け アケ. A form of the language is spelled alike by many lexemes."""
+    by_line = {e.line: e for e in entries}
+    lexemes = defaultdict(set)
+    lines = defaultdict(set)
+    for p in pieces:
+        if p.role != "ending" or not p.surface:
+            continue
+        f = by_line[p.line].feats
+        key = (p.family, p.code, p.surface)
+        lexemes[key].add((f[6], f[4]))
+        lines[key].add(p.line)
+    return set().union(*(lines[k] for k, v in lexemes.items() if len(v) <= LONE_ENDING_LEXEMES))

@@ -289,6 +289,31 @@ class LeftOutTest(unittest.TestCase):
         self.assertEqual(got, [("てはい", "テハイ")])
 
 
+class EndingAndStemTest(unittest.TestCase):
+    """Endings that only one lexeme spells."""
+
+    def split(self, forms):
+        entries = [jm.Entry(s, 10, 10, 5000, f.split(","), n) for n, (s, f) in enumerate(forms, 1)]
+        out = []
+        for e in entries:
+            out.extend(jm.split_entry(RULES, e, []))
+        return entries, out
+
+    def test_endings_only_one_lexeme_spells_are_left_out(self):
+        forms = [
+            ("書か", "動詞,自立,*,*,五段・カ行イ音便,未然形,書く,カカ,カカ,1/2,*"),
+            ("開か", "動詞,自立,*,*,五段・カ行イ音便,未然形,開く,ヒラカ,ヒラカ,2/3,*"),
+            # A slip of the source: a 未然形 in け, which would lend け to every godan-k stem.
+            ("しょうぞけ", "動詞,自立,*,*,五段・カ行イ音便,未然形,しょうぞく,ショウゾケ,ショーゾケ,0/4,*"),
+            # Forms of one lexeme under two conjugation types count as two lexemes.
+            ("呉れる", "動詞,自立,*,*,一段・クレル,基本形,呉れる,クレル,クレル,0/3,*"),
+            ("くれる", "動詞,自立,*,*,一段・クレル,基本形,くれる,クレル,クレル,0/3,*"),
+        ]
+        entries, pieces = self.split(forms)
+        got = sorted(e.surface for e in entries if e.line in jm.lone_endings(entries, pieces))
+        self.assertEqual(got, ["しょうぞけ"])
+
+
 class CounterPairTest(unittest.TestCase):
     def test_counters_take_the_pair_their_row_gives(self):
         cases = [("11/0/0", (5, 0)), ("11/0/0/7/0", (7, 0)), ("9/0/0/5/1", (5, 1))]
