@@ -582,6 +582,7 @@ def build(dump, matrix_path, assign):
         assign = group_function_words(entries, pieces, mat)
     resolve_codes(entries, pieces, assign)
     jm.assign_buckets(pieces)
+    jm.bind_ichidan_stems(pieces)
     pieces = apply_number_words(pieces, problems)
     left, right, wcost = code_contexts(pieces)
     stem_fam, end_fam = ending_families(pieces)
