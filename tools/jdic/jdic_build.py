@@ -346,6 +346,7 @@ def quantise(v, boundary, dearest=True):
 # Boundary twins of the within-chunk codes: the code of (nearly) the same cost that ends a chunk.
 BOUNDARY_TWIN = {10: 42, 12: 46, 13: 45, 17: 47, 20: 44, 30: 35, 32: 35, 60: 41, 61: 41, 62: 41}
 ADNOMINAL = 24  # この, その, ある, 大きな ...
+INTERJECTION = 26  # はい, ええ, まあ ...
 CONJUNCTION = 25  # the source's conjunctions (では, して, すると ...)
 
 
@@ -475,6 +476,13 @@ def build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, m
                 # A conjunction opens a unit or follows punctuation; inside a clause the
                 # particles and endings it is spelled like are the reading (学生|では|ない,
                 # 勉強|して).
+                code = 47
+            if INTERJECTION in ps and len(ps) == 1 and xs and all(
+                    140 <= c <= 248 or 379 <= c <= 399 or 58 <= c <= 67 or 90 <= c <= 100
+                    for c in xs):
+                # An interjection stands apart from the clause: an auxiliary or a verb does not
+                # lean on it, and the word spelled like it is a particle and the verb after it
+                # (化け物|は|いない, 女帝|は|いません, not はい|ない).
                 code = 47
             if ADNOMINAL in ps and len(ps) == 1 and any(
                     c >= 529 or 140 <= c <= 313 or 379 <= c <= 399 for c in xs):
@@ -628,6 +636,7 @@ def build(dump, matrix_path, assign):
         assign = group_function_words(entries, pieces, mat)
     resolve_codes(entries, pieces, assign)
     jm.assign_buckets(pieces)
+    jm.bind_ichidan_stems(pieces)
     pieces = apply_number_words(pieces, problems)
     left, right, wcost = code_contexts(pieces)
     stem_fam, end_fam = ending_families(pieces)
@@ -832,6 +841,8 @@ def cmd_source(dump, matrix_path, out):
          "hiragana word that would swallow endings left out"),
         (lambda: jm.mixed_spelling_stem_swallowers(m.entries, m.pieces),
          "rare noun spelled in kana and a verb's stem left out"),
+        (lambda: jm.lone_endings(m.entries, m.pieces),
+         "form whose ending no other lexeme spells left out"),
     )
     m.swallowed = set()
     for find, why in left_out:

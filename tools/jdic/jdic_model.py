@@ -855,3 +855,50 @@ def ending_swallowers(entries, matrix, beam=SWALLOWER_BEAM):
 
 # The conjugation form of a verb's or an adjective's dictionary form.
 TERMINAL_FORM = "基本形"
+# An ending spelled only by this many lexemes of its family or fewer is taken for a slip of
+# the source rather than a form of the language.
+LONE_ENDING_LEXEMES = 1
+
+
+def lone_endings(entries, pieces):
+    """Lines of inflected forms whose ending no other lexeme of the family spells that way.
+
+    Endings are words of their own, shared by every stem of a family: one malformed entry
+    (しょうぞけ as a 未然形 of the godan verb しょうぞく) lends its ending け to every godan-k
+    stem, and 開|け then reads ヒラケ before たら, where the source itself reads the ichidan
+    verb 開け アケ. A form of the language is spelled alike by many lexemes."""
+    by_line = {e.line: e for e in entries}
+    lexemes = defaultdict(set)
+    lines = defaultdict(set)
+    for p in pieces:
+        if p.role != "ending" or not p.surface:
+            continue
+        f = by_line[p.line].feats
+        key = (p.family, p.code, p.surface)
+        lexemes[key].add((f[6], f[4]))
+        lines[key].add(p.line)
+    return set().union(*(lines[k] for k, v in lexemes.items() if len(v) <= LONE_ENDING_LEXEMES))
+
+
+# The code of an ichidan stem that only ever stands before an ending.
+BOUND_ICHIDAN_STEM = 68
+
+
+def bind_ichidan_stems(pieces):
+    """Gives the ichidan stems that no form of their own spells alone a code of their own.
+
+    An ichidan stem is also the verb's 未然形 and 連用形 (食べ|ます), so the stem codes connect
+    to what follows those forms. A verb whose stem reads otherwise in those forms, or that
+    has none (得る ウル, whose 連用形 is 得 エ), would then stand alone with the stem's
+    reading: 得|ました read ウマシタ. Under a code of their own, which connects to nothing
+    but its endings, such stems keep their forms (得る ウル) and leave the rest to the verb
+    that has them. Returns how many pieces changed."""
+    alone = {(p.surface, p.reading, p.code) for p in pieces
+             if p.role == "stem-word" and p.family == "ichidan"}
+    n = 0
+    for p in pieces:
+        if (p.role == "stem" and p.family == "ichidan" and isinstance(p.code, int) and
+                (p.surface, p.reading, p.code) not in alone):
+            p.code = BOUND_ICHIDAN_STEM
+            n += 1
+    return n

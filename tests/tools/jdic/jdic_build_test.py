@@ -76,5 +76,25 @@ class StemWordTest(unittest.TestCase):
                                     end_fam, mat)
         self.assertIn((lclass[534], stem), matrix)
 
+
+class MatrixRuleTest(unittest.TestCase):
+    def test_an_interjection_takes_no_auxiliary_or_verb_after_it(self):
+        # Codes: 1 a noun, 26 an interjection, 150 the auxiliary ない, 99 an ichidan stem;
+        # source contexts 1..4 in that order, every connection costing the same.
+        codes = [1, 26, 99, 150]
+        ctx = {1: 1, 26: 2, 99: 3, 150: 4}
+        classes = {1: 1, 26: 2, 99: 3, 150: 4}
+        left = {c: {i: 1} for c, i in ctx.items()}
+        right = {c: {i: 1} for c, i in ctx.items()}
+        wcost = {c: [3000] for c in codes}
+        mat = (5, 5, [1000] * 25)
+        matrix, _ = jb.build_matrix(codes, classes, classes, left, right, wcost, {}, {}, mat)
+        dearest = 47
+        self.assertEqual(matrix[(classes[150], classes[26])], dearest)  # はい|ない
+        self.assertEqual(matrix[(classes[99], classes[26])], dearest)   # はい|ませ
+        self.assertNotEqual(matrix[(classes[1], classes[26])], dearest)  # はい|本
+        self.assertNotEqual(matrix[(classes[150], classes[1])], dearest)  # 本|ない
+        self.assertNotEqual(matrix[(classes[150], classes[99])], dearest)  # 食べ|ない
+
 if __name__ == "__main__":
     unittest.main()

@@ -330,6 +330,49 @@ class LeftOutTest(unittest.TestCase):
         self.assertEqual(got, [("てはい", "テハイ")])
 
 
+class EndingAndStemTest(unittest.TestCase):
+    """Endings that only one lexeme spells, and ichidan stems that never stand alone."""
+
+    def split(self, forms):
+        entries = [jm.Entry(s, 10, 10, 5000, f.split(","), n) for n, (s, f) in enumerate(forms, 1)]
+        out = []
+        for e in entries:
+            out.extend(jm.split_entry(RULES, e, []))
+        return entries, out
+
+    def test_endings_only_one_lexeme_spells_are_left_out(self):
+        forms = [
+            ("書か", "動詞,自立,*,*,五段・カ行イ音便,未然形,書く,カカ,カカ,1/2,*"),
+            ("開か", "動詞,自立,*,*,五段・カ行イ音便,未然形,開く,ヒラカ,ヒラカ,2/3,*"),
+            # A slip of the source: a 未然形 in け, which would lend け to every godan-k stem.
+            ("しょうぞけ", "動詞,自立,*,*,五段・カ行イ音便,未然形,しょうぞく,ショウゾケ,ショーゾケ,0/4,*"),
+            # Forms of one lexeme under two conjugation types count as two lexemes.
+            ("呉れる", "動詞,自立,*,*,一段・クレル,基本形,呉れる,クレル,クレル,0/3,*"),
+            ("くれる", "動詞,自立,*,*,一段・クレル,基本形,くれる,クレル,クレル,0/3,*"),
+        ]
+        entries, pieces = self.split(forms)
+        got = sorted(e.surface for e in entries if e.line in jm.lone_endings(entries, pieces))
+        self.assertEqual(got, ["しょうぞけ"])
+
+    def test_ichidan_stems_without_a_form_of_their_own_connect_only_to_endings(self):
+        forms = [
+            ("得る", "動詞,自立,*,*,一段・得ル,基本形,得る,ウル,ウル,1/2,*"),
+            ("得れ", "動詞,自立,*,*,一段・得ル,仮定形,得る,ウレ,ウレ,0/2,*"),
+            ("得", "動詞,自立,*,*,一段,連用形,得る,エ,エ,1/1,*"),
+            ("得る", "動詞,自立,*,*,一段,基本形,得る,エル,エル,1/2,*"),
+            ("食べる", "動詞,自立,*,*,一段,基本形,食べる,タベル,タベル,2/3,*"),
+            ("食べ", "動詞,自立,*,*,一段,連用形,食べる,タベ,タベ,2/2,*"),
+            ("書く", "動詞,自立,*,*,五段・カ行イ音便,基本形,書く,カク,カク,1/2,*"),
+        ]
+        _, pieces = self.split(forms)
+        self.assertEqual(jm.bind_ichidan_stems(pieces), 2)
+        got = sorted({(p.surface, p.reading, p.code, p.role) for p in pieces if p.role != "ending"})
+        self.assertEqual(got, [("得", "ウ", jm.BOUND_ICHIDAN_STEM, "stem"),
+                               ("得", "エ", 99, "stem"), ("得", "エ", 99, "stem-word"),
+                               ("書", "カ", 91, "stem"),
+                               ("食べ", "タベ", 99, "stem"), ("食べ", "タベ", 99, "stem-word")])
+
+
 class CounterPairTest(unittest.TestCase):
     def test_counters_take_the_pair_their_row_gives(self):
         cases = [("11/0/0", (5, 0)), ("11/0/0/7/0", (7, 0)), ("9/0/0/5/1", (5, 1))]
