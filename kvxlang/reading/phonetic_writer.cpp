@@ -240,7 +240,6 @@ class UnitWriter {
 }  // namespace
 
 void applyBoundaryAndAccentRules(UnitContext& unit) {
-    settleDependentIru(unit);
     placeShortPauses(unit);
     placeChunkPauses(unit);
     placeMinorBoundaries(unit);

@@ -11,58 +11,55 @@
 namespace kvxlang {
 namespace {
 
-constexpr uint16_t kPosObjectParticle = 252;         // を
-constexpr uint16_t kPosMo = 298;                     // も
-constexpr uint16_t kPosNo = 251;                     // の
-constexpr uint16_t kPosQuotingTo = 255;              // と
-constexpr uint16_t kPosNi = 253;                     // に
-constexpr uint16_t kPosYou = 130;                    // よう of ように
-constexpr uint16_t kPosNaiFirst = 148;               // forms of the auxiliary ない: なかっ ...
-constexpr uint16_t kPosNaiLast = 152;                // ... to なけれ
-constexpr uint16_t kPosNaiShort = 153;               // なきゃ, なけりゃ
-constexpr uint16_t kPosNaiDe = 229;                  // ない before で
-constexpr uint16_t kPosNaiForm = 150;                // ない ending a clause
-constexpr uint16_t kPosNode = 282;                   // ので
-constexpr uint16_t kPosBa = 284;                     // ば
-constexpr uint16_t kPosDependentNoun = 3;            // こと, の, ため
-constexpr uint16_t kPosPrefixO = 80;                 // お before a noun
-constexpr uint16_t kPosPrefixGo = 81;                // ご before a noun
-constexpr uint16_t kHiraganaO = 0x82A8;              // お
-constexpr uint16_t kHiraganaGo = 0x82B2;             // ご
-constexpr uint16_t kHiraganaTsu = 0x82C2;            // つ of について
-constexpr uint16_t kHiraganaYo = 0x82E6;             // よ of によって
-constexpr uint16_t kHiraganaTo = 0x82C6;             // と of にとって
-constexpr uint16_t kKanjiTai = 0x91CE;               // 対 of に対して
-constexpr uint16_t kKanjiKan = 0x8AD6;               // 関 of に関して
-constexpr uint16_t kPosDeterminer = 24;              // この, その, ある
-constexpr uint16_t kPosCopulaDe = 220;               // で of である
-constexpr uint16_t kPosAru = 184;                    // ある
-constexpr uint16_t kPosBeki = 389;                   // べき
-constexpr uint16_t kPosNumeral = 12;                 // a number written in digits or kanji
-constexpr uint16_t kPosPrefix = 82;                  // a prefix before a noun
-constexpr uint16_t kPosVerbalNoun = 2;               // a noun that takes する
-constexpr uint16_t kPosSuruFirst = 108;              // forms of する from し (未然) ...
-constexpr uint16_t kPosSuruLast = 115;               // ... to せよ (命令)
-constexpr uint16_t kPosSuffixNoun = 11;              // a suffix noun after a stem (性, 線)
-constexpr uint16_t kPosAttachedAdjectiveStem = 528;  // にく, やす, づら after a verb stem
-constexpr uint8_t kClassDependentVerb = 12;          // いる, しまう, くる after a te-form
-constexpr uint8_t kSubclassDependentVerb = 4;
-constexpr uint16_t kPosSuruIrrealis = 108;   // し, しよ of する before ない, よう
-constexpr uint16_t kPosMasu = 231;           // ます
-constexpr uint16_t kPosMasho = 232;          // ましょ
-constexpr uint16_t kPosMashi = 238;          // まし
-constexpr uint16_t kPosDarou = 217;          // だろ of だろう
-constexpr uint16_t kPosDeshou = 222;         // でしょ of でしょう
-constexpr uint16_t kPosDake = 299;           // だけ, のみ
-constexpr uint16_t kPosConjunctive = 272;    // けど, けれども, どころか
-constexpr uint16_t kPosIchidanStem = 99;     // 食べ, 居
-constexpr uint16_t kPosIchidanStem2 = 100;   // くれ, 得
-constexpr uint16_t kPosAdjectiveKu = 493;    // く of an adjective's continuative
-constexpr uint16_t kPosAruFirst = 184;       // forms of the auxiliary ある: ある ...
-constexpr uint16_t kPosAruLast = 189;        // ... to あり
-constexpr uint16_t kPosNaraAuxiliary = 213;  // なら, taken as the copula's conditional
-constexpr uint16_t kPosNaruAuxiliary = 384;  // なる, taken as an auxiliary
-constexpr uint16_t kPosNariParticle = 296;   // なり, やら
+constexpr uint16_t kPosObjectParticle = 252;  // を
+constexpr uint16_t kPosMo = 298;              // も
+constexpr uint16_t kPosNo = 251;              // の
+constexpr uint16_t kPosQuotingTo = 255;       // と
+constexpr uint16_t kPosNi = 253;              // に
+constexpr uint16_t kPosYou = 130;             // よう of ように
+constexpr uint16_t kPosNaiFirst = 148;        // forms of the auxiliary ない: なかっ ...
+constexpr uint16_t kPosNaiLast = 152;         // ... to なけれ
+constexpr uint16_t kPosNaiShort = 153;        // なきゃ, なけりゃ
+constexpr uint16_t kPosNaiDe = 229;           // ない before で
+constexpr uint16_t kPosNaiForm = 150;         // ない ending a clause
+constexpr uint16_t kPosNode = 282;            // ので
+constexpr uint16_t kPosBa = 284;              // ば
+constexpr uint16_t kPosDependentNoun = 3;     // こと, の, ため
+constexpr uint16_t kPosPrefixO = 80;          // お before a noun
+constexpr uint16_t kPosPrefixGo = 81;         // ご before a noun
+constexpr uint16_t kHiraganaO = 0x82A8;       // お
+constexpr uint16_t kHiraganaGo = 0x82B2;      // ご
+constexpr uint16_t kHiraganaTsu = 0x82C2;     // つ of について
+constexpr uint16_t kHiraganaYo = 0x82E6;      // よ of によって
+constexpr uint16_t kHiraganaTo = 0x82C6;      // と of にとって
+constexpr uint16_t kKanjiTai = 0x91CE;        // 対 of に対して
+constexpr uint16_t kKanjiKan = 0x8AD6;        // 関 of に関して
+constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
+constexpr uint16_t kPosCopulaDe = 220;        // で of である
+constexpr uint16_t kPosAru = 184;             // ある
+constexpr uint16_t kPosBeki = 389;            // べき
+constexpr uint16_t kPosNumeral = 12;          // a number written in digits or kanji
+constexpr uint16_t kPosPrefix = 82;           // a prefix before a noun
+constexpr uint16_t kPosVerbalNoun = 2;        // a noun that takes する
+constexpr uint16_t kPosSuruFirst = 108;       // forms of する from し (未然) ...
+constexpr uint16_t kPosSuruLast = 115;        // ... to せよ (命令)
+constexpr uint16_t kPosSuffixNoun = 11;       // a suffix noun after a stem (性, 線)
+constexpr uint16_t kPosSuruIrrealis = 108;    // し, しよ of する before ない, よう
+constexpr uint16_t kPosMasu = 231;            // ます
+constexpr uint16_t kPosMasho = 232;           // ましょ
+constexpr uint16_t kPosMashi = 238;           // まし
+constexpr uint16_t kPosDarou = 217;           // だろ of だろう
+constexpr uint16_t kPosDeshou = 222;          // でしょ of でしょう
+constexpr uint16_t kPosDake = 299;            // だけ, のみ
+constexpr uint16_t kPosConjunctive = 272;     // けど, けれども, どころか
+constexpr uint16_t kPosIchidanStem = 99;      // 食べ, 居
+constexpr uint16_t kPosIchidanStem2 = 100;    // くれ, 得
+constexpr uint16_t kPosAdjectiveKu = 493;     // く of an adjective's continuative
+constexpr uint16_t kPosAruFirst = 184;        // forms of the auxiliary ある: ある ...
+constexpr uint16_t kPosAruLast = 189;         // ... to あり
+constexpr uint16_t kPosNaraAuxiliary = 213;   // なら, taken as the copula's conditional
+constexpr uint16_t kPosNaruAuxiliary = 384;   // なる, taken as an auxiliary
+constexpr uint16_t kPosNariParticle = 296;    // なり, やら
 constexpr uint16_t kPosCopulaFirst = 214;  // forms of the copula: だ, な, だろ, で, です ...
 constexpr uint16_t kPosCopulaLast = 222;   // ... to でしょ
 constexpr uint16_t kPosPastTa = 197;       // た
@@ -143,22 +140,6 @@ std::vector<PhraseChunk*> chunkList(UnitContext& unit) {
 }
 
 }  // namespace
-
-void settleDependentIru(UnitContext& unit) {
-    for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {
-        if (w->partOfSpeech() != kPosAttachedAdjectiveStem || moraCountOf(w) != 1 ||
-            !moraIs(w->moraCodes[0], kKanaI) || w->prev == nullptr || !teForm(*w->prev) ||
-            w->next == nullptr)
-            continue;
-        const uint16_t p = w->next->partOfSpeech();
-        if ((p >= kPosNaiFirst && p <= kPosNaiShort) || p == kPosNaiDe) {
-            w->prosodicClass = kClassDependentVerb;
-            w->subclass = kSubclassDependentVerb;
-            w->wordAccent = 0;  // いる is flat
-            w->accentPosition = 0;
-        }
-    }
-}
 
 void placeShortPauses(UnitContext& unit) {
     for (WordNode* w = unit.firstNode; w != nullptr; w = w->next) {

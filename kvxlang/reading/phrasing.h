@@ -6,10 +6,6 @@
 
 namespace kvxlang {
 
-// Reads the い of いない after a te-form as the dependent verb いる where the analysis took the
-// attached adjective stem of the same spelling (ハ’イッテ|イナイ, ヘッテイナイ), so that the
-// phrasing and accent rules of the dependent verb apply to it.
-void settleDependentIru(UnitContext& unit);
 // Short pauses after words whose attributes ask for one.
 void placeShortPauses(UnitContext& unit);
 // Short pauses and major and plain phrase boundaries from the chunk structure.

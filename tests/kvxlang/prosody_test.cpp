@@ -768,42 +768,34 @@ TEST(Phrasing, SuruJoinsItsComplementInNi) {
 // The dependent いる after the te-form of an accented verb starts a phrase of its own where an
 // ending with a nucleus of its own follows it (ない, の, ので, ば); after a flat verb, or with no
 // such ending, the te-form and いる stay one phrase. The analysis gives ている either as particle
-// and dependent verb or as dependent word and conjugation ending, and the い of いない sometimes
-// as the attached adjective stem of the same spelling, which is read as いる there too.
+// and dependent verb or as dependent word and conjugation ending.
 TEST(Phrasing, IruWithItsOwnNucleusAfterAnAccentedTeForm) {
     struct Case {
         int8_t verbAccent;
         uint8_t teClass, iClass;
-        uint16_t iPos;
         const char* ending;
         uint16_t endingPos;
         const char* expected;
     };
     const Case kCases[] = {
-        {1, 9, 12, 67, "ナイ", 150, "モ’ッテ　イナイ，"},
-        {1, 12, 13, 67, "ナイ", 150, "モッテ　イナイ，"},  // テ without attributes here
-        {1, 9, 12, 67, "ノデ", 282, "モ’ッテ　イノデ，"},
-        {1, 9, 12, 67, "バ", 284, "モ’ッテ　イバ，"},
-        {0, 9, 12, 67, "ナイ", 150, "モッテイナイ，"},
-        {0, 12, 13, 67, "ナイ", 150, "モッテ＊イナイ，"},
-        {1, 9, 12, 67, "ト", 278, "モ＊ッテイト，"},
-        {1, 9, 7, 528, "ナイ", 150, "モ’ッテ　イナイ，"},
-        {1, 9, 7, 528, "ナカッ", 148, "モ’ッテ　イナ＊カッ，"},
-        {0, 9, 7, 528, "ナイ", 150, "モッテイナイ，"},
+        {1, 9, 12, "ナイ", 150, "モ’ッテ　イナイ，"},
+        {1, 12, 13, "ナイ", 150, "モッテ　イナイ，"},  // テ without attributes here
+        {1, 9, 12, "ノデ", 282, "モ’ッテ　イノデ，"},
+        {1, 9, 12, "バ", 284, "モ’ッテ　イバ，"},
+        {0, 9, 12, "ナイ", 150, "モッテイナイ，"},
+        {0, 12, 13, "ナイ", 150, "モッテ＊イナイ，"},
+        {1, 9, 12, "ト", 278, "モ＊ッテイト，"},
     };
     for (const Case& c : kCases) {
         TestUnit u({word("モ").accent(c.verbAccent).klass(6, 1).partOfSpeech(94),
                     word("ッ").accent(0).klass(13).partOfSpeech(434),
                     word("テ").accent(0).klass(c.teClass).partOfSpeech(c.teClass == 9 ? 276 : 59),
-                    word("イ")
-                        .accent(c.iPos == 528 ? 1 : 0)
-                        .klass(c.iClass, c.iClass == 12 ? 4 : 1)
-                        .partOfSpeech(c.iPos),
+                    word("イ").accent(0).klass(c.iClass, c.iClass == 12 ? 4 : 1).partOfSpeech(67),
                     word(c.ending).accent(0).klass(10).partOfSpeech(c.endingPos)});
         groupChunks(u, {5});
         EXPECT_EQ(u.writeWithRules(0), 0);
-        EXPECT_EQ(u.result(), c.expected)
-            << int{c.verbAccent} << " " << int{c.teClass} << " " << c.iPos << " " << c.ending;
+        EXPECT_EQ(u.result(), c.expected) << int{c.verbAccent} << " " << int{c.teClass} << " "
+                                          << int{c.iClass} << " " << c.ending;
     }
 }
 
