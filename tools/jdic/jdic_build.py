@@ -478,11 +478,12 @@ def build_matrix(codes, lclass, rclass, left, right, wcost, stem_fam, end_fam, m
                 # 勉強|して).
                 code = 47
             if INTERJECTION in ps and len(ps) == 1 and xs and all(
-                    140 <= c <= 248 or 379 <= c <= 399 or 58 <= c <= 67 or 90 <= c <= 100
-                    for c in xs):
+                    140 <= c <= 248 or 379 <= c <= 399 or 58 <= c <= 67 or 90 <= c <= 100 or
+                    c == INTERJECTION for c in xs):
                 # An interjection stands apart from the clause: an auxiliary or a verb does not
                 # lean on it, and the word spelled like it is a particle and the verb after it
-                # (化け物|は|いない, 女帝|は|いません, not はい|ない).
+                # (化け物|は|いない, 女帝|は|いません, not はい|ない). Nor does another interjection
+                # follow it without a comma: それはあぶない is それ|は|あぶない, not それ|はあ|ぶない.
                 code = 47
             if ADNOMINAL in ps and len(ps) == 1 and any(
                     c >= 529 or 140 <= c <= 313 or 379 <= c <= 399 for c in xs):

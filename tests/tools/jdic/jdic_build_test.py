@@ -78,7 +78,7 @@ class StemWordTest(unittest.TestCase):
 
 
 class MatrixRuleTest(unittest.TestCase):
-    def test_an_interjection_takes_no_auxiliary_or_verb_after_it(self):
+    def test_an_interjection_takes_no_auxiliary_verb_or_interjection_after_it(self):
         # Codes: 1 a noun, 26 an interjection, 150 the auxiliary ない, 99 an ichidan stem;
         # source contexts 1..4 in that order, every connection costing the same.
         codes = [1, 26, 99, 150]
@@ -92,6 +92,7 @@ class MatrixRuleTest(unittest.TestCase):
         dearest = 47
         self.assertEqual(matrix[(classes[150], classes[26])], dearest)  # はい|ない
         self.assertEqual(matrix[(classes[99], classes[26])], dearest)   # はい|ませ
+        self.assertEqual(matrix[(classes[26], classes[26])], dearest)   # はあ|おい
         self.assertNotEqual(matrix[(classes[1], classes[26])], dearest)  # はい|本
         self.assertNotEqual(matrix[(classes[150], classes[1])], dearest)  # 本|ない
         self.assertNotEqual(matrix[(classes[150], classes[99])], dearest)  # 食べ|ない
