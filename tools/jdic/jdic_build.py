@@ -842,6 +842,8 @@ def cmd_source(dump, matrix_path, out):
          "hiragana word that would swallow endings left out"),
         (lambda: jm.mixed_spelling_stem_swallowers(m.entries, m.pieces),
          "rare noun spelled in kana and a verb's stem left out"),
+        (lambda: jm.particle_stem_compounds(m.entries, m.pieces),
+         "noun spelled as a noun, a particle and a verb's stem left out"),
         (lambda: jm.lone_endings(m.entries, m.pieces),
          "form whose ending no other lexeme spells left out"),
     )

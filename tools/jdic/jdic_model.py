@@ -595,6 +595,43 @@ def mixed_spelling_stem_swallowers(entries, pieces):
     return out
 
 
+# Particles a noun's subject or topic ends in before いる, いい, みる ...
+SUBJECT_PARTICLES = "がはをも"
+# A standalone noun at or below this source cost is common enough to stand before them.
+COMMON_NOUN_MAX_COST = 7000
+STANDALONE_NOUN_KINDS = ("一般", "代名詞", "副詞可能", "サ変接続", "形容動詞語幹")
+
+
+def particle_stem_compounds(entries, pieces):
+    """Lines of nouns spelled as a common noun, a particle and the one-kana stem of an ichidan
+    verb, whose first part reads otherwise than that noun alone (人がい ジンガイ, 虫がい
+    チューガイ, 口がい コーガイ). The engine reads いる and いい as a stem and an ending, so such
+    a word takes the noun, its particle and the verb's stem together: 人がいる read ジンガイル,
+    虫がいい チューガイイ. Running text spells these rare compounds in kanji (人外, 口蓋); those
+    that read the noun as it reads alone (子がい, 手がみ) change nothing and stay."""
+    stems = {p.surface for p in pieces if p.role == "stem-word" and p.family == "ichidan" and
+             len(p.surface) == 1 and "ぁ" <= p.surface <= "ゖ"}
+    alone = defaultdict(set)
+    common = set()
+    for e in entries:
+        if e.feats[0] == "名詞" and e.feats[1] in STANDALONE_NOUN_KINDS and len(e.feats) > 8:
+            alone[e.surface].add(e.feats[8])
+            if e.cost <= COMMON_NOUN_MAX_COST:
+                common.add(e.surface)
+    out = set()
+    for e in entries:
+        s = e.surface
+        if (e.feats[0] != "名詞" or e.feats[1] == "固有名詞" or len(s) < 3 or len(e.feats) <= 8 or
+                s[-1] not in stems or s[-2] not in SUBJECT_PARTICLES or s[:-2] not in common or
+                not all("一" <= c <= "鿿" or c == "々" for c in s[:-2])):
+            continue
+        tail = kata(s[-2:])
+        reading = e.feats[8]
+        if reading.endswith(tail) and reading[: len(reading) - len(tail)] not in alone[s[:-2]]:
+            out.add(e.line)
+    return out
+
+
 TE_FORM_KANA = "てで"  # the conjunctive particle of the te-form, which subsidiary verbs follow
 
 

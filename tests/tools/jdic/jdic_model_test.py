@@ -290,6 +290,24 @@ class LeftOutTest(unittest.TestCase):
         pieces = [p for x in entries for p in jm.split_entry(RULES, x, [])]
         self.assertEqual(jm.mixed_spelling_stem_swallowers(entries, pieces), {5})
 
+    def test_compounds_that_would_swallow_a_subject_particle_and_a_verbs_stem(self):
+        def e(line, surface, feature, cost):
+            return jm.Entry(surface, 10, 10, cost, feature.split(","), line)
+        entries = [
+            e(1, "いる", "動詞,自立,*,*,一段,基本形,いる,イル,イル,0/2,*", 3000),
+            e(2, "い", "動詞,自立,*,*,一段,連用形,いる,イ,イ,0/1,*", 3000),
+            e(3, "人", "名詞,一般,*,*,*,*,人,ヒト,ヒト,0/2,C3", 6455),
+            e(4, "子", "名詞,一般,*,*,*,*,子,コ,コ,0/1,C3", 5000),
+            e(5, "障", "名詞,一般,*,*,*,*,障,サワリ,サワリ,0/3,C3", 11327),
+            # 人外 as 人がい: 人 reads ジン only inside it
+            e(6, "人がい", "名詞,一般,*,*,*,*,人がい,ジンガイ,ジンガイ,0/4,C2", 6225),
+            # 子飼い as 子がい reads 子 as it reads alone; 障がい's 障 is no common noun
+            e(7, "子がい", "名詞,一般,*,*,*,*,子がい,コガイ,コガイ,0/3,C2", 5746),
+            e(8, "障がい", "名詞,サ変接続,*,*,*,*,障がい,ショウガイ,ショーガイ,0/4,C2", 10642),
+        ]
+        pieces = [p for x in entries for p in jm.split_entry(RULES, x, [])]
+        self.assertEqual(jm.particle_stem_compounds(entries, pieces), {6})
+
     def test_words_that_swallow_an_ichidan_ending(self):
         words = [
             ("食べる", 9, 3000, "動詞,自立,*,*,一段,基本形,食べる,タベル,タベル,2/3,*"),
