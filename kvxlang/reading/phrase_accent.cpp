@@ -10,16 +10,8 @@ namespace {
 constexpr uint16_t kPosSuffixVerb = 41;            // れる, られる, せる, させる
 constexpr uint16_t kPosConjunctiveGa = 274;        // が joining two clauses
 constexpr uint16_t kPosPast = 197;                 // た, だ
-constexpr uint16_t kPosBeki = 389;                 // べき
-constexpr uint16_t kPosDarou = 217;                // だろ of だろう
-constexpr uint16_t kPosDeshou = 222;               // でしょ of でしょう
-constexpr uint16_t kPosMo = 298;                   // も, もの
-constexpr uint16_t kPosDake = 299;                 // だけ
-constexpr uint16_t kPosMasu = 231;                 // ます
 constexpr uint16_t kPosDesu = 221;                 // です
-constexpr uint16_t kPosMasho = 232;                // ましょ
 constexpr uint16_t kPosNai = 150;                  // ない
-constexpr uint16_t kPosMashi = 238;                // まし
 constexpr uint16_t kPosNaiPast = 148;              // なかっ
 constexpr uint16_t kPosNaiContinuative = 149;      // なく
 constexpr uint16_t kPosNaiConditional = 152;       // なけれ
@@ -50,26 +42,12 @@ bool isDiphthongTail(uint16_t before, uint16_t m) {
     return false;
 }
 
-// The auxiliary た or the particle て (だ, で after a voiced sound) right after a verb form.
-bool taOrTe(const WordNode* w) {
-    if (w == nullptr || moraCountOf(w) != 1 || (w->prosodicClass != 9 && w->prosodicClass != 10))
-        return false;
-    const uint16_t m = w->moraCodes[0];
-    return moraIs(m, kKanaTa) || moraIs(m, kKanaDa) || isTeMora(m);
-}
-
 // A verb form, a verb ending or the past た: the words after which a clause-joining particle
 // takes the nucleus rule of a predicate. ない and the other auxiliaries keep their own.
 bool afterPlainPredicate(const WordNode* q) {
     if (q == nullptr) return false;
     return q->prosodicClass == 6 || (q->prosodicClass == 13 && q->subclass != 5) ||
            (q->prosodicClass == 10 && q->partOfSpeech() == kPosPast);
-}
-
-// ます, ましょ or まし.
-bool isMasu(const WordNode& w) {
-    const uint16_t pos = w.partOfSpeech();
-    return pos == kPosMasu || pos == kPosMasho || pos == kPosMashi;
 }
 
 // The word ends a sentence that is not a question: the unit's last word before "。" or "．".
@@ -99,15 +77,9 @@ bool adjustForAttribute2(WordNode& w) {
 
 bool nucleusOnSecondAtPhraseStart(const WordNode& w) {
     const uint16_t pos = w.partOfSpeech();
-    // もの taken by the analysis as the particle も and the の after it.
-    if (pos == kPosMo && moraCountOf(&w) == 1 && moraIs(w.moraCodes[0], kKanaMo) &&
-        moraCountOf(w.next) == 1 && moraIs(w.next->moraCodes[0], kKanaNo))
-        return true;
-    if (moraCountOf(&w) != 2) return false;
-    if (pos == kPosDarou || pos == kPosDeshou) return true;
-    if (pos == kPosMo) return moraIs(w.moraCodes[0], kKanaMo) && moraIs(w.moraCodes[1], kKanaNo);
-    if (pos == kPosDake) return moraIs(w.moraCodes[0], kKanaDa) && moraIs(w.moraCodes[1], kKanaKe);
-    return false;
+    if (pos == kPosMo) return isMono(w);
+    if (pos == kPosDake) return isDake(w);
+    return (pos == kPosDarou || pos == kPosDeshou) && moraCountOf(&w) == 2;
 }
 
 // A particle that may stand between an interrogative and も without keeping its accent: に, と,

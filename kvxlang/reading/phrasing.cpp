@@ -12,7 +12,6 @@ namespace kvxlang {
 namespace {
 
 constexpr uint16_t kPosObjectParticle = 252;  // を
-constexpr uint16_t kPosMo = 298;              // も
 constexpr uint16_t kPosNo = 251;              // の
 constexpr uint16_t kPosQuotingTo = 255;       // と
 constexpr uint16_t kPosNi = 253;              // に
@@ -37,7 +36,6 @@ constexpr uint16_t kKanjiKan = 0x8AD6;        // 関 of に関して
 constexpr uint16_t kPosDeterminer = 24;       // この, その, ある
 constexpr uint16_t kPosCopulaDe = 220;        // で of である
 constexpr uint16_t kPosAru = 184;             // ある
-constexpr uint16_t kPosBeki = 389;            // べき
 constexpr uint16_t kPosNumeral = 12;          // a number written in digits or kanji
 constexpr uint16_t kPosPrefix = 82;           // a prefix before a noun
 constexpr uint16_t kPosVerbalNoun = 2;        // a noun that takes する
@@ -45,12 +43,6 @@ constexpr uint16_t kPosSuruFirst = 108;       // forms of する from し (未�
 constexpr uint16_t kPosSuruLast = 115;        // ... to せよ (命令)
 constexpr uint16_t kPosSuffixNoun = 11;       // a suffix noun after a stem (性, 線)
 constexpr uint16_t kPosSuruIrrealis = 108;    // し, しよ of する before ない, よう
-constexpr uint16_t kPosMasu = 231;            // ます
-constexpr uint16_t kPosMasho = 232;           // ましょ
-constexpr uint16_t kPosMashi = 238;           // まし
-constexpr uint16_t kPosDarou = 217;           // だろ of だろう
-constexpr uint16_t kPosDeshou = 222;          // でしょ of でしょう
-constexpr uint16_t kPosDake = 299;            // だけ, のみ
 constexpr uint16_t kPosConjunctive = 272;     // けど, けれども, どころか
 constexpr uint16_t kPosIchidanStem = 99;      // 食べ, 居
 constexpr uint16_t kPosIchidanStem2 = 100;    // くれ, 得
@@ -74,14 +66,6 @@ bool teForm(const WordNode& e) {
     if (!isTeMora(e.moraCodes[0])) return false;
     const uint8_t c = e.prev->prosodicClass;
     return c == 6 || c == 7 || c == 10 || c == 12 || c == 13;
-}
-
-// The auxiliary た or the particle て (だ, で after a voiced sound).
-bool taOrTe(const WordNode* w) {
-    if (w == nullptr || moraCountOf(w) != 1 || (w->prosodicClass != 9 && w->prosodicClass != 10))
-        return false;
-    const uint16_t m = w->moraCodes[0];
-    return moraIs(m, kKanaTa) || moraIs(m, kKanaDa) || isTeMora(m);
 }
 
 bool isPauseOrPhrase(uint16_t s) {
@@ -268,9 +252,9 @@ bool suruEndingCarriesNucleus(const WordNode& suru) {
     if (isPauseOrPhrase(suru.boundaryState)) return false;
     for (const WordNode* w = suru.next; w != nullptr; w = w->next) {
         const uint16_t p = w->partOfSpeech();
-        if (p == kPosMasu || p == kPosMasho || p == kPosMashi ||
-            (p >= kPosNaiFirst && p <= kPosNaiShort) || p == kPosNaiDe || p == kPosBeki ||
-            p == kPosBa || p == kPosMo || p == kPosKa || p == kPosTara || p == kPosChau)
+        if (isMasu(*w) || (p >= kPosNaiFirst && p <= kPosNaiShort) || p == kPosNaiDe ||
+            p == kPosBeki || p == kPosBa || p == kPosMo || p == kPosKa || p == kPosTara ||
+            p == kPosChau)
             return true;
         if (moraCountOf(w) == 3 && moraIs(moraAt(*w, 0), kKanaKu) &&
             moraIs(moraAt(*w, 1), kKanaDa) && moraIs(moraAt(*w, 2), kKanaSa))
@@ -390,14 +374,6 @@ bool conjectureAfterPredicate(const WordNode& q, const WordNode& r) {
     return c == 6 || c == 7 || c == 10 || c == 13 || hasClass(&q, 1, 3);
 }
 
-// もの, spelled as one word or taken by the analysis as the particle も and the の after it.
-bool isMono(const WordNode& w) {
-    const int count = moraCountOf(&w);
-    if (count == 0 || !moraIs(moraAt(w, 0), kKanaMo)) return false;
-    if (count == 2) return moraIs(moraAt(w, 1), kKanaNo);
-    return count == 1 && moraCountOf(w.next) == 1 && moraIs(moraAt(*w.next, 0), kKanaNo);
-}
-
 // A particle after a verb, an adjective or an auxiliary that reads as a word of its own, with its
 // own nucleus: もの (コタエ’ル|モノ’デス), だけ (ク’ウ|ダケ’デスヨ) and the long conjunctive
 // particles けれども and どころか (ワル’カッタ|ケ’レドモ). The short けど stays with the predicate.
@@ -405,11 +381,9 @@ bool standaloneParticleAfterPredicate(const WordNode& q, const WordNode& r) {
     const uint8_t c = q.prosodicClass;
     if (c != 6 && c != 7 && c != 10 && c != 13) return false;
     const uint16_t rp = r.partOfSpeech();
-    const int count = moraCountOf(&r);
     if (rp == kPosMo) return isMono(r);
-    if (rp == kPosDake)
-        return count == 2 && moraIs(moraAt(r, 0), kKanaDa) && moraIs(moraAt(r, 1), kKanaKe);
-    return rp == kPosConjunctive && count >= 3;
+    if (rp == kPosDake) return isDake(r);
+    return rp == kPosConjunctive && moraCountOf(&r) >= 3;
 }
 
 // The auxiliary ない or ある after the continuative く of an adjective (オカ’シク|ナ’イ,

@@ -10,6 +10,16 @@
 
 namespace kvxlang {
 
+// Parts of speech that both the phrasing and the accent rules name.
+constexpr uint16_t kPosMasu = 231;    // ます
+constexpr uint16_t kPosMasho = 232;   // ましょ
+constexpr uint16_t kPosMashi = 238;   // まし
+constexpr uint16_t kPosDarou = 217;   // だろ of だろう
+constexpr uint16_t kPosDeshou = 222;  // でしょ of でしょう
+constexpr uint16_t kPosMo = 298;      // も, もの
+constexpr uint16_t kPosDake = 299;    // だけ, のみ
+constexpr uint16_t kPosBeki = 389;    // べき
+
 inline bool hasClass(const WordNode* w, uint8_t cls) {
     return w != nullptr && w->prosodicClass == cls;
 }
@@ -50,6 +60,29 @@ inline bool startsWithTe(const WordNode* w) {
 inline bool endsWithTe(const WordNode* w) {
     const int count = moraCountOf(w);
     return count > 0 && isTeMora(moraAt(*w, count - 1));
+}
+// The auxiliary た or the particle て (だ, で after a voiced sound).
+inline bool taOrTe(const WordNode* w) {
+    if (w == nullptr || moraCountOf(w) != 1 || (w->prosodicClass != 9 && w->prosodicClass != 10))
+        return false;
+    const uint16_t m = w->moraCodes[0];
+    return moraIs(m, kKanaTa) || moraIs(m, kKanaDa) || isTeMora(m);
+}
+// ます, ましょ or まし.
+inline bool isMasu(const WordNode& w) {
+    const uint16_t pos = w.partOfSpeech();
+    return pos == kPosMasu || pos == kPosMasho || pos == kPosMashi;
+}
+// もの, spelled as one word or taken by the analysis as the particle も and the の after it.
+inline bool isMono(const WordNode& w) {
+    const int count = moraCountOf(&w);
+    if (count == 0 || !moraIs(moraAt(w, 0), kKanaMo)) return false;
+    if (count == 2) return moraIs(moraAt(w, 1), kKanaNo);
+    return count == 1 && moraCountOf(w.next) == 1 && moraIs(moraAt(*w.next, 0), kKanaNo);
+}
+// だけ (and not のみ, which shares its part of speech).
+inline bool isDake(const WordNode& w) {
+    return moraCountOf(&w) == 2 && moraIs(moraAt(w, 0), kKanaDa) && moraIs(moraAt(w, 1), kKanaKe);
 }
 inline bool isKanji(uint16_t c) {
     return c >= 0x889F && c <= 0xFCFC;
