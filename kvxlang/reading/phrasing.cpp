@@ -60,6 +60,12 @@ constexpr uint16_t kPosKa = 307;           // か
 constexpr uint16_t kPosTara = 196;         // たら
 constexpr uint16_t kPosChau = 58;          // ちゃ of ちゃう
 
+// A verb, an adjective, an auxiliary or a conjugation ending: a word that may end a clause.
+bool isPredicate(const WordNode& w) {
+    const uint8_t c = w.prosodicClass;
+    return c == 6 || c == 7 || c == 10 || c == 13;
+}
+
 // The particle て or で of a te-form: after a verb, an adjective or an auxiliary.
 bool teForm(const WordNode& e) {
     if (e.prosodicClass != 9 || moraCountOf(&e) != 1 || e.prev == nullptr) return false;
@@ -370,16 +376,14 @@ bool suffixAfterAdjectivalStem(const WordNode& q, const WordNode& r) {
 bool conjectureAfterPredicate(const WordNode& q, const WordNode& r) {
     const uint16_t rp = r.partOfSpeech();
     if (rp != kPosDarou && rp != kPosDeshou) return false;
-    const uint8_t c = q.prosodicClass;
-    return c == 6 || c == 7 || c == 10 || c == 13 || hasClass(&q, 1, 3);
+    return isPredicate(q) || hasClass(&q, 1, 3);
 }
 
 // A particle after a verb, an adjective or an auxiliary that reads as a word of its own, with its
 // own nucleus: もの (コタエ’ル|モノ’デス), だけ (ク’ウ|ダケ’デスヨ) and the long conjunctive
 // particles けれども and どころか (ワル’カッタ|ケ’レドモ). The short けど stays with the predicate.
 bool standaloneParticleAfterPredicate(const WordNode& q, const WordNode& r) {
-    const uint8_t c = q.prosodicClass;
-    if (c != 6 && c != 7 && c != 10 && c != 13) return false;
+    if (!isPredicate(q)) return false;
     const uint16_t rp = r.partOfSpeech();
     if (rp == kPosMo) return isMono(r);
     if (rp == kPosDake) return isDake(r);
@@ -560,12 +564,6 @@ bool iruAsVerb(const WordNode& f) {
         return moraIs(m, kKanaMa) || (ichidan && (moraIs(m, kKanaTa) || isTeMora(m)));
     }
     return moraCountOf(&f) == 1 && ichidan && taOrTe(f.next);
-}
-
-// A verb, an adjective, an auxiliary or a conjugation ending: a word that may end a clause.
-bool isPredicate(const WordNode& w) {
-    const uint8_t c = w.prosodicClass;
-    return c == 6 || c == 7 || c == 10 || c == 13;
 }
 
 // An adverb keeps its own phrase before the noun, verb or adjective after it, however short
