@@ -569,10 +569,11 @@ LEADING_WORD_CLASSES = ("副詞", "連体詞", "接続詞")
 def mixed_spelling_stem_swallowers(entries, pieces):
     """Lines of rare nouns spelled as a word that may stand before a verb (an adverb, a
     determiner, a pronoun ...) in hiragana and one final kanji that is the stem of a verb
-    (そう思 ソーシ, ほう助 ホージョ) where the kanji reads otherwise than the verb. The engine reads a verb as its stem and an ending, so the
-    kanji alone is a word: such a noun would take the kana before a verb together with the
-    verb's stem (そう|思って as そう思|って ソーシッテ). Running text spells these rare
-    compounds in kanji; the common mixed spellings (ひと言, ばく大) stay."""
+    (そう思 ソーシ, ほう助 ホージョ) where the kanji reads otherwise than the verb. The engine
+    reads a verb as its stem and an ending, so the kanji alone is a word: such a noun would
+    take the kana before a verb together with the verb's stem (そう|思って as そう思|って
+    ソーシッテ). Running text spells these rare compounds in kanji; the common mixed spellings
+    (ひと言, ばく大) stay."""
     stems = defaultdict(set)
     for p in pieces:
         if p.role in ("stem", "stem-word") and p.family not in (None, "adjective") and \
@@ -583,8 +584,8 @@ def mixed_spelling_stem_swallowers(entries, pieces):
     out = set()
     for e in entries:
         s = e.surface
-        if (e.feats[0] == "名詞" and e.cost >= MIXED_SPELLING_MIN_COST and len(s) >= 2 and
-                "一" <= s[-1] <= "鿿" and s[-1] in stems and len(s) >= 3 and s[:-1] in leading and
+        if (e.feats[0] == "名詞" and e.cost >= MIXED_SPELLING_MIN_COST and len(s) >= 3 and
+                "一" <= s[-1] <= "鿿" and s[-1] in stems and s[:-1] in leading and
                 all("ぁ" <= c <= "ゖ" for c in s[:-1])):
             reading = e.feats[7] if len(e.feats) > 7 else ""
             head = kata(s[:-1])
@@ -861,6 +862,7 @@ def ending_swallowers(entries, matrix, beam=SWALLOWER_BEAM):
     if any(n is None for n in neighbours):
         return set()
     ending_only = _cheapest(by_surface, *ENDING_ONLY_NEIGHBOUR)
+    lefts = [0] + [n.rid for n in neighbours]
     lines = set()
     for s, words in by_surface.items():
         if not 2 <= len(s) <= OUTRANKED_MAX_LEN or not _hiragana(s[0]):
@@ -869,7 +871,6 @@ def ending_swallowers(entries, matrix, beam=SWALLOWER_BEAM):
                       e.feats[1] != "数" and e.feats[2] != "助数詞"]
         if not candidates:
             continue
-        lefts = [0] + [n.rid for n in neighbours]
         # Each set of places may leave a word out; the form that only endings follow adds
         # its place for the words that may spell an ending, and keeps no word the other
         # places leave out.

@@ -14,8 +14,8 @@ import jdic_build as jb  # noqa: E402
 RULES = jm.Rules(os.path.join(ROOT, "data"))
 
 
-def entry(surface, feature, cost=5000, lid=10, rid=10):
-    return jm.Entry(surface, lid, rid, cost, feature.split(","), 1)
+def entry(surface, feature, cost=5000, lid=10, rid=10, line=1):
+    return jm.Entry(surface, lid, rid, cost, feature.split(","), line)
 
 
 def pieces(surface, feature):
@@ -272,38 +272,34 @@ class LeftOutTest(unittest.TestCase):
             self.assertEqual(got == {1}, left_out, surface)
 
     def test_rare_mixed_spellings_that_would_swallow_a_verbs_stem(self):
-        def e(line, surface, feature, cost):
-            return jm.Entry(surface, 10, 10, cost, feature.split(","), line)
         entries = [
-            e(1, "思う", "動詞,自立,*,*,五段・ワ行促音便,基本形,思う,オモウ,オモウ,2/3,*", 4000),
-            e(2, "寝る", "動詞,自立,*,*,一段,基本形,寝る,ネル,ネル,0/2,*", 4000),
-            e(3, "そう", "副詞,助詞類接続,*,*,*,*,そう,ソウ,ソー,1/2,*", 3000),
-            e(4, "ごろ", "副詞,一般,*,*,*,*,ごろ,ゴロ,ゴロ,1/2,*", 6000),
+            entry("思う", "動詞,自立,*,*,五段・ワ行促音便,基本形,思う,オモウ,オモウ,2/3,*", 4000, line=1),
+            entry("寝る", "動詞,自立,*,*,一段,基本形,寝る,ネル,ネル,0/2,*", 4000, line=2),
+            entry("そう", "副詞,助詞類接続,*,*,*,*,そう,ソウ,ソー,1/2,*", 3000, line=3),
+            entry("ごろ", "副詞,一般,*,*,*,*,ごろ,ゴロ,ゴロ,1/2,*", 6000, line=4),
             # 相思 as そう思: the kanji reads シ, not as the verb's stem, and the word is rare
-            e(5, "そう思", "名詞,一般,*,*,*,*,そう思,ソウシ,ソーシ,1/3,C1", 7673),
+            entry("そう思", "名詞,一般,*,*,*,*,そう思,ソウシ,ソーシ,1/3,C1", 7673, line=5),
             # ごろ寝 reads 寝 as the verb does: swallowing it changes nothing
-            e(6, "ごろ寝", "名詞,サ変接続,*,*,*,*,ごろ寝,ゴロネ,ゴロネ,0/3,C1", 7433),
+            entry("ごろ寝", "名詞,サ変接続,*,*,*,*,ごろ寝,ゴロネ,ゴロネ,0/3,C1", 7433, line=6),
             # a common mixed spelling stays, and so does one after a word that is no adverb
-            e(7, "そう思", "名詞,一般,*,*,*,*,そう思,ソウシ,ソーシ,1/3,C1", 5000),
-            e(8, "うな思", "名詞,一般,*,*,*,*,うな思,ウナシ,ウナシ,1/3,C1", 7673),
+            entry("そう思", "名詞,一般,*,*,*,*,そう思,ソウシ,ソーシ,1/3,C1", 5000, line=7),
+            entry("うな思", "名詞,一般,*,*,*,*,うな思,ウナシ,ウナシ,1/3,C1", 7673, line=8),
         ]
         pieces = [p for x in entries for p in jm.split_entry(RULES, x, [])]
         self.assertEqual(jm.mixed_spelling_stem_swallowers(entries, pieces), {5})
 
     def test_compounds_that_would_swallow_a_subject_particle_and_a_verbs_stem(self):
-        def e(line, surface, feature, cost):
-            return jm.Entry(surface, 10, 10, cost, feature.split(","), line)
         entries = [
-            e(1, "いる", "動詞,自立,*,*,一段,基本形,いる,イル,イル,0/2,*", 3000),
-            e(2, "い", "動詞,自立,*,*,一段,連用形,いる,イ,イ,0/1,*", 3000),
-            e(3, "人", "名詞,一般,*,*,*,*,人,ヒト,ヒト,0/2,C3", 6455),
-            e(4, "子", "名詞,一般,*,*,*,*,子,コ,コ,0/1,C3", 5000),
-            e(5, "障", "名詞,一般,*,*,*,*,障,サワリ,サワリ,0/3,C3", 11327),
+            entry("いる", "動詞,自立,*,*,一段,基本形,いる,イル,イル,0/2,*", 3000, line=1),
+            entry("い", "動詞,自立,*,*,一段,連用形,いる,イ,イ,0/1,*", 3000, line=2),
+            entry("人", "名詞,一般,*,*,*,*,人,ヒト,ヒト,0/2,C3", 6455, line=3),
+            entry("子", "名詞,一般,*,*,*,*,子,コ,コ,0/1,C3", 5000, line=4),
+            entry("障", "名詞,一般,*,*,*,*,障,サワリ,サワリ,0/3,C3", 11327, line=5),
             # 人外 as 人がい: 人 reads ジン only inside it
-            e(6, "人がい", "名詞,一般,*,*,*,*,人がい,ジンガイ,ジンガイ,0/4,C2", 6225),
+            entry("人がい", "名詞,一般,*,*,*,*,人がい,ジンガイ,ジンガイ,0/4,C2", 6225, line=6),
             # 子飼い as 子がい reads 子 as it reads alone; 障がい's 障 is no common noun
-            e(7, "子がい", "名詞,一般,*,*,*,*,子がい,コガイ,コガイ,0/3,C2", 5746),
-            e(8, "障がい", "名詞,サ変接続,*,*,*,*,障がい,ショウガイ,ショーガイ,0/4,C2", 10642),
+            entry("子がい", "名詞,一般,*,*,*,*,子がい,コガイ,コガイ,0/3,C2", 5746, line=7),
+            entry("障がい", "名詞,サ変接続,*,*,*,*,障がい,ショウガイ,ショーガイ,0/4,C2", 10642, line=8),
         ]
         pieces = [p for x in entries for p in jm.split_entry(RULES, x, [])]
         self.assertEqual(jm.particle_stem_compounds(entries, pieces), {6})
